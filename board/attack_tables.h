@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+namespace brindlefox {
+
+// 0x88 steps per piece type, walked in this order by both the attack test and the move
+// generator; the order is visible in the generation order.
+// clang-format off
+inline constexpr int pieceSteps[PieceTypeCount][8] = {
+    {  0,   0,   0,   0,   0,   0,   0,   0},  // none
+    {  0,   0,   0,   0,   0,   0,   0,   0},  // pawns are handled apart
+    { 33,  18, -14, -31, -33, -18,  14,  31},  // knight
+    { 17, -15, -17,  15,   0,   0,   0,   0},  // bishop
+    { 16,   1, -16,  -1,   0,   0,   0,   0},  // rook
+    { 16,  17,   1, -15, -16, -17,  -1,  15},  // queen
+    { 16,  17,   1, -15, -16, -17,  -1,  15},  // king
+};
+inline constexpr int pieceStepCount[PieceTypeCount] = {0, 0, 8, 4, 4, 8, 8};
+// clang-format on
+
+constexpr bool isSlider(int type) { return type == Bishop || type == Rook || type == Queen; }
+
+// Both tables are indexed by from - to + 119.
+constexpr int attackIndex(Square from, Square to) { return from - to + 119; }
+
+struct AttackTables {
+    std::uint32_t mask[240] = {};  // bit t set: a piece of type t on from reaches to
+    std::int32_t  step[240] = {};  // the step leading from from towards to
+};
+
+// Which piece types travel between two squares on an empty board, and by which step.
+constexpr AttackTables buildAttackTables() {
+    AttackTables t;
+    for (int i = 0; i < 64; ++i) {
+        Square from = i + (i & ~7);
+        for (int j = 0; j < 64; ++j) {
+            Square to = j + (j & ~7);
+            for (int type = Knight; type <= King; ++type) {
+                for (int k = 0; k < pieceStepCount[type]; ++k) {
+                    int    d   = pieceSteps[type][k];
+                    Square s   = from + d;
+                    bool   hit = false;
+                    while (!isOffBoard(s)) {
+                        if (s == to) {
+                            hit = true;
+                            break;
+                        }
+                        if (!isSlider(type))
+                            break;
+                        s += d;
+                    }
+                    if (hit) {
+                        t.mask[attackIndex(from, to)] |= 1u << type;
+                        t.step[attackIndex(from, to)] = d;
+                    }
+                }
+            }
+        }
+    }
+    return t;
+}
+
+inline constexpr AttackTables attackTables = buildAttackTables();
+
+static_assert(attackTables.mask[attackIndex(0, 16)] == ((1u << Rook) | (1u << Queen) | (1u << King)));
+static_assert(attackTables.step[attackIndex(119, 0)] == -17);
+
+}  // namespace brindlefox

@@ -1,0 +1,273 @@
+#include "board/board.h"
+
+#include <algorithm>
+
+#include "board/position_check.h"
+
+namespace brindlefox {
+
+Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
+
+Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
+    zobrist.drawKeys();
+    std::fill(std::begin(attackMask), std::end(attackMask), 0u);
+    for (auto& depth : killerMoves)
+        depth[0] = depth[1] = NullMove;
+    resetPieceLists();
+    std::fill(std::begin(squares), std::end(squares), Piece{});
+    resetNodes();
+    timeControl = TimeControl{};
+    nodeCount   = 0;
+    showBoard   = true;
+    transpositionTable.clear();
+    std::fill(std::begin(attackStep), std::end(attackStep), 0);
+    std::copy(std::begin(attackTables.mask), std::end(attackTables.mask), attackMask);
+    std::copy(std::begin(attackTables.step), std::end(attackTables.step), attackStep);
+}
+
+void Board::resetPieceLists() {
+    for (auto& colour : pieceList)
+        for (auto& list : colour)
+            std::fill(std::begin(list), std::end(list), NoSquare);
+    for (auto& colour : pieceCount)
+        std::fill(std::begin(colour), std::end(colour), std::uint8_t{0});
+    pieceTotal[White] = pieceTotal[Black] = 0;
+}
+
+void Board::resetNodes() {
+    std::fill(std::begin(nodes), std::end(nodes), Node{});
+    top = 0;
+}
+
+void Board::addPiece(Color c, PieceType t, Square s) {
+    int k            = pieceCount[c][t];
+    pieceList[c][t][k] = s;
+    squares[s]       = Piece(k, t, c);
+    pieceCount[c][t] = static_cast<std::uint8_t>(k + 1);
+    pieceTotal[c] += 1;
+}
+
+void Board::removePiece(Piece p) {
+    Color     c = p.color();
+    PieceType t = p.type();
+    int       i = p.index();
+    Square    s = pieceList[c][t][i];
+    squares[s]  = Piece{};
+    pieceCount[c][t] -= 1;
+    pieceTotal[c] -= 1;
+    pieceList[c][t][i] = NoSquare;
+    // Keep the list dense: the last piece fills the hole and its square byte is recoded.
+    int k = pieceCount[c][t];
+    if (k > 0 && k != i) {
+        pieceList[c][t][i] = pieceList[c][t][k];
+        pieceList[c][t][k] = NoSquare;
+        squares[pieceList[c][t][i]] = Piece(i, t, c);
+    }
+}
+
+namespace {
+
+bool pieceFromLetter(char ch, Color& c, PieceType& t) {
+    static constexpr char letters[] = "PNBRQK";
+    for (int i = 0; i < 6; ++i) {
+        if (ch == letters[i]) {
+            c = White;
+            t = PieceType(i + 1);
+            return true;
+        }
+        if (ch == letters[i] + 32) {
+            c = Black;
+            t = PieceType(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isBoardSquare(Square s) { return s >= 0 && s < 128 && !isOffBoard(s); }
+
+}  // namespace
+
+void Board::setFromFen(std::string fen) {
+    std::fill(std::begin(squares), std::end(squares), Piece{});
+    resetPieceLists();
+    resetNodes();
+    Node&             node = nodes[0];
+    const std::size_t len  = fen.size();
+    std::size_t       i    = 0;
+
+    // Piece placement. The reader counts neither squares nor pieces; text that strays off
+    // the board or overfills a list places nothing more (the position check refuses it).
+    Square square = 112;
+    for (; i < len && fen[i] != ' '; ++i) {
+        char      ch = fen[i];
+        Color     c;
+        PieceType t;
+        if (pieceFromLetter(ch, c, t)) {
+            if (isBoardSquare(square) && pieceCount[c][t] < PieceListSlots) {
+                addPiece(c, t, square);
+                node.hashKey ^= zobrist.pieceKeys[c][t][square];
+            }
+            square += 1;
+        } else if (ch >= '1' && ch <= '8') {
+            square += ch - '0';
+        } else if (ch == '/') {
+            square -= 24;
+        }
+        square = std::clamp(square, -4096, 4096);
+    }
+
+    // Side to move, then castling.
+    if (i < len)
+        ++i;
+    if (i < len) {
+        if (fen[i] == 'b')
+            node.sideToMove = Black;
+        ++i;
+    }
+    if (i < len)
+        ++i;
+    for (; i < len && fen[i] != ' '; ++i) {
+        switch (fen[i]) {
+        case 'K': node.castlingRights.set(1); break;
+        case 'Q': node.castlingRights.set(0); break;
+        case 'k': node.castlingRights.set(3); break;
+        case 'q': node.castlingRights.set(2); break;
+        default: break;
+        }
+    }
+    if (i < len)
+        ++i;
+
+    // En passant. A field that names no square is absent and the clock starts there.
+    if (i >= len)
+        return;
+    std::size_t clock = i;
+    if (fen[i] == '-') {
+        clock = i + 1;
+    } else {
+        // fen[len] is the terminating NUL, so a lone last character reads safely.
+        int number = fen[i] + 16 * fen[i + 1] - 881;
+        if (number >= 0 && number < 128 && !isOffBoard(number)) {
+            node.enPassant = number;
+            clock          = std::min(i + 2, len);
+        }
+    }
+    if (clock != i && clock < len)
+        ++clock;  // the space after the field
+
+    // Half-move clock, stored only when a space follows it; kept modulo 256 as it grows.
+    std::uint32_t value = 0;
+    for (; clock < len && fen[clock] != ' '; ++clock)
+        value = (value * 10 + static_cast<std::uint32_t>(fen[clock] - '0')) & 0xFF;
+    if (clock < len)
+        node.halfmoveClock = static_cast<std::uint8_t>(value);
+}
+
+bool Board::setPosition(const std::string& fen) {
+    if (!isLegalPosition(fen))
+        return false;
+    setFromFen(fen);
+    dropImpossibleRights();
+    return true;
+}
+
+void Board::dropImpossibleRights() {
+    Node& node = nodes[0];
+    auto  has  = [&](Square s, Color c, PieceType t) {
+        return squares[s].type() == t && squares[s].color() == c;
+    };
+    for (Color c : {White, Black}) {
+        Square home    = c * 112;
+        bool   kingOn  = has(home + 4, c, King);
+        if (!kingOn || !has(home + 7, c, Rook))
+            node.castlingRights.reset(2 * c + 1);
+        if (!kingOn || !has(home, c, Rook))
+            node.castlingRights.reset(2 * c);
+    }
+    // An en-passant square must be one the opponent's last double push can have skipped.
+    Square ep = node.enPassant;
+    if (ep != NoSquare) {
+        Color  mover  = opposite(sideToMove());
+        int    rank   = mover == White ? 2 : 5;
+        int    ahead  = mover == White ? 16 : -16;
+        bool   likely = rankOf(ep) == rank && has(ep + ahead, mover, Pawn)
+                     && squares[ep].isEmpty() && squares[ep - ahead].isEmpty();
+        if (!likely)
+            node.enPassant = NoSquare;
+    }
+}
+
+bool Board::isAttacked(Color by, Square target) const {
+    for (int p = Knight; p <= King; ++p) {
+        const Square* list = pieceList[by][p];
+        for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
+            Square s = list[slot];
+            int    k = attackIndex(s, target);
+            if (!((attackMask[k] >> p) & 1u))
+                continue;
+            if (!isSlider(p))
+                return true;
+            int d = attackStep[k];
+            for (s += d; s != target; s += d)
+                if (!squares[s].isEmpty())
+                    goto blocked;
+            return true;
+        blocked:;
+        }
+    }
+    // Pawns that capture onto the target stand one rank behind it, from its point of view.
+    const std::uint8_t pawn = static_cast<std::uint8_t>((Pawn << 1) | by);
+    const Square       a    = by == White ? target - 17 : target + 15;
+    const Square       b    = by == White ? target - 15 : target + 17;
+    if (!isOffBoard(a) && (squares[a].raw() & 0x0F) == pawn)
+        return true;
+    if (!isOffBoard(b) && (squares[b].raw() & 0x0F) == pawn)
+        return true;
+    return false;
+}
+
+bool Board::setLevel(int moves, std::int64_t seconds) {
+    timeControl = makeLevel(moves, seconds);
+    return true;
+}
+
+bool Board::setRemainingTime(std::int64_t centiseconds) {
+    timeControl.remainingTime = clampCentiseconds(centiseconds);
+    return true;
+}
+
+bool Board::isConsistent() const {
+    int total[2] = {0, 0};
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < PieceTypeCount; ++t) {
+            int n = pieceCount[c][t];
+            if (n > PieceListSlots)
+                return false;
+            for (int slot = 0; slot < PieceListSlots; ++slot) {
+                Square s = pieceList[c][t][slot];
+                if (slot >= n) {
+                    if (s != NoSquare)
+                        return false;
+                    continue;
+                }
+                if (!isBoardSquare(s) || squares[s] != Piece(slot, PieceType(t), Color(c)))
+                    return false;
+                ++total[c];
+            }
+        }
+    int occupied = 0;
+    for (Square s = 0; s < 128; ++s) {
+        if (isOffBoard(s)) {
+            if (squares[s] != Piece{})
+                return false;
+        } else if (!squares[s].isEmpty()) {
+            ++occupied;
+        }
+    }
+    if (occupied != total[0] + total[1] || total[0] != pieceTotal[0] || total[1] != pieceTotal[1])
+        return false;
+    return true;
+}
+
+}  // namespace brindlefox

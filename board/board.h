@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/attack_tables.h"
+#include "board/move_list.h"
+#include "board/types.h"
+#include "board/zobrist.h"
+#include "search/time_control.h"
+#include "search/transposition_table.h"
+
+namespace brindlefox {
+
+// Nodes on the stack: the game's plies plus the search line on top of them. The searches
+// treat a full stack as their horizon, so any game length stays inside it.
+constexpr int NodeCapacity = 2048;
+
+constexpr int KillerDepths = 64;
+
+// The engine's one state object: the position, the Node stack, and everything the search
+// keeps between calls. Never copied: a copy would duplicate the transposition table.
+class Board {
+public:
+    Board();
+    // A Board with a smaller transposition table, for tests and scratch positions.
+    explicit Board(std::int32_t tableEntries);
+    Board(const Board&)            = delete;
+    Board& operator=(const Board&) = delete;
+
+    // Reads FEN text as it stands, leniently; callers with outside text use setPosition.
+    void setFromFen(std::string fen);
+    // Checks the text first: sets the position and returns true only for a legal setup,
+    // with impossible castling rights and en-passant squares dropped. A refused text
+    // leaves the Board untouched.
+    bool setPosition(const std::string& fen);
+
+    Node&       currentNode() { return nodes[top]; }
+    const Node& currentNode() const { return nodes[top]; }
+    Color       sideToMove() const { return Color(nodes[top].sideToMove); }
+    // Room for one more make.
+    bool hasRoom() const { return top + 1 < NodeCapacity; }
+
+    void makeMove(Move m);
+    void unmakeMove(Move m);
+
+    MoveList generateMoves(bool capturesOnly) const;
+
+    bool isAttacked(Color by, Square target) const;
+    bool inCheck(Color side) const {
+        // A side without a king is never in check; only unchecked setups lack one.
+        return pieceCount[side][King] != 0
+            && isAttacked(opposite(side), pieceList[side][King][0]);
+    }
+    bool canReach(PieceType type, Square from, Square to) const {
+        return (attackMask[attackIndex(from, to)] >> type) & 1u;
+    }
+    int stepBetween(Square from, Square to) const { return attackStep[attackIndex(from, to)]; }
+
+    bool setLevel(int moves, std::int64_t seconds);
+    bool setRemainingTime(std::int64_t centiseconds);
+
+    // Every square byte matches its list slot, counts and totals agree, and the key is
+    // the one a fresh setup would give. For debug builds and tests.
+    bool isConsistent() const;
+
+    // clang-format off
+    ZobristKeys        zobrist;
+    std::uint32_t      attackMask[240];
+    std::int32_t       attackStep[240];
+    Move               killerMoves[KillerDepths][2];
+    bool               showBoard;
+    std::uint32_t      nodeCount;
+    Square             pieceList[2][PieceTypeCount][PieceListSlots];
+    std::uint8_t       pieceCount[2][PieceTypeCount];
+    std::uint8_t       pieceTotal[2];
+    Piece              squares[128];
+    Node               nodes[NodeCapacity];
+    std::int32_t       top;
+    TimeControl        timeControl;
+    TranspositionTable transpositionTable;
+    // clang-format on
+
+private:
+    void resetPieceLists();
+    void resetNodes();
+    void addPiece(Color c, PieceType t, Square s);
+    void removePiece(Piece p);
+    void dropImpossibleRights();
+};
+
+}  // namespace brindlefox

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace brindlefox {
+
+// Whether FEN text from outside describes a position the engine can play from: eight ranks
+// of eight squares, one king a side, no pawn on the first or last rank, at most 16 pieces
+// and 8 pawns a side, a side field of "w" or "b", a castling field of "-" or the letters
+// KQkq, and the side not to move not in check. The later fields are read leniently.
+bool isLegalPosition(const std::string& fen);
+
+}  // namespace brindlefox

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "board/types.h"
+
+namespace brindlefox {
+
+// MT19937 seeded with 5489 gives the key sequence every Board must hold.
+using RandomGenerator = std::mt19937;
+
+struct ZobristKeys {
+    std::uint64_t   pieceKeys[2][PieceTypeCount][128];
+    std::uint64_t   sideKey;
+    std::uint64_t   castlingKeys[4];
+    std::uint64_t   enPassantKeys[128];
+    RandomGenerator random;
+
+    // One key from two draws: the first is the low half.
+    std::uint64_t nextKey();
+    // Seeds the generator and fills the tables in their fixed order.
+    void drawKeys();
+};
+
+}  // namespace brindlefox

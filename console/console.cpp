@@ -1,0 +1,160 @@
+#include "console/console.h"
+
+#include <ctime>
+#include <istream>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "console/perft.h"
+#include "notation/coordinate.h"
+
+namespace brindlefox {
+
+namespace {
+
+const char* const outOfMemory = "Error (out of memory): transposition table";
+
+void printReport(std::ostream& out) {
+    out << versionString << "\n\n"
+        << "Piece: " << sizeof(Piece) << "\n"
+        << "Move: " << sizeof(Move) << "\n"
+        << "ExtendedMove: " << sizeof(ExtendedMove) << "\n"
+        << "Transposition: " << sizeof(Transposition) << "\n"
+        << "Node: " << sizeof(Node) << "\n\n"
+        << "Compiled with options:" << " NMP" << " TT" << "\n"
+        << std::endl;
+}
+
+std::int64_t processorTime() { return static_cast<std::int64_t>(std::clock()); }
+
+// A whole number of at least 1 and at most max, digits only.
+bool readDepth(const std::string& word, int max, int& depth) {
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    std::int64_t value = 0;
+    for (char ch : word) {
+        value = value * 10 + (ch - '0');
+        if (value > max)
+            return false;
+    }
+    depth = static_cast<int>(value);
+    return depth >= 1;
+}
+
+// The console's Board for one perft or divide, or nullptr when its table cannot be had.
+std::unique_ptr<Board> makeBoard(const ConsoleLimits& limits) {
+    try {
+        return std::make_unique<Board>(limits.session.tableEntries);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+enum class Outcome { Prompt, Exit, Failure };
+
+Outcome runPerft(std::ostream& out, const std::string& fen, const ConsoleLimits& limits) {
+    auto board = makeBoard(limits);
+    if (!board) {
+        out << outOfMemory << std::endl;
+        return Outcome::Failure;
+    }
+    if (!board->setPosition(fen)) {
+        out << "Error (illegal position): " << fen << std::endl;
+        return Outcome::Prompt;
+    }
+    for (int depth = 1; depth <= limits.maxPerftDepth; ++depth) {
+        const std::int64_t  t0    = processorTime();
+        const std::uint64_t n     = perft(*board, depth);
+        const std::int64_t  t1    = processorTime();
+        const double        secs  = static_cast<double>(t1 - t0) / 1000000.0;
+        out << "Perft(" << depth << ") = " << n << " (" << secs << " secs, "
+            << static_cast<double>(n) / secs << " nps)" << std::endl;
+    }
+    return Outcome::Prompt;
+}
+
+Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
+                  const ConsoleLimits& limits) {
+    std::string word;
+    if (!(in >> word))
+        return Outcome::Exit;
+    int depth = 0;
+    if (!readDepth(word, limits.maxPerftDepth, depth)) {
+        out << "Error (invalid depth): " << word << std::endl;
+        return Outcome::Prompt;
+    }
+    auto board = makeBoard(limits);
+    if (!board) {
+        out << outOfMemory << std::endl;
+        return Outcome::Failure;
+    }
+    if (!board->setPosition(fen)) {
+        out << "Error (illegal position): " << fen << std::endl;
+        return Outcome::Prompt;
+    }
+    out << std::endl;
+    const Color    side  = board->sideToMove();
+    const MoveList list  = board->generateMoves(false);
+    std::uint64_t  moves = 0, nodes = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const Move m = list.at(i);
+        board->makeMove(m);
+        if (!board->inCheck(side)) {
+            const std::uint64_t n = perft(*board, depth - 1);
+            nodes += n;
+            moves += 1;
+            out << m << " " << n << std::endl;
+        }
+        board->unmakeMove(m);
+    }
+    out << std::endl << "Moves: " << moves << std::endl << "Nodes: " << nodes << std::endl;
+    return Outcome::Prompt;
+}
+
+int runXboard(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
+    std::unique_ptr<XboardSession> session;
+    try {
+        session = std::make_unique<XboardSession>(in, out, limits.session);
+    } catch (const std::bad_alloc&) {
+        out << outOfMemory << std::endl;
+        return 1;
+    }
+    session->run();
+    return 0;
+}
+
+}  // namespace
+
+int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
+    printReport(out);
+    std::string fen = startFen;
+    std::string word;
+    for (;;) {
+        out << "> " << std::flush;
+        // The end of input ends the program as quit does.
+        if (!(in >> word) || word == "quit" || word == "exit")
+            return 0;
+        Outcome outcome = Outcome::Prompt;
+        if (word == "xboard") {
+            return runXboard(in, out, limits);
+        } else if (word == "version") {
+            out << versionString << std::endl;
+        } else if (word == "setboard") {
+            std::string rest;
+            std::getline(in, rest);
+            fen = rest.empty() ? rest : rest.substr(1);
+        } else if (word == "perft") {
+            outcome = runPerft(out, fen, limits);
+        } else if (word == "divide") {
+            outcome = runDivide(in, out, fen, limits);
+        }
+        if (outcome == Outcome::Exit)
+            return 0;
+        if (outcome == Outcome::Failure)
+            return 1;
+    }
+}
+
+}  // namespace brindlefox

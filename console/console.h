@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "board/board.h"
+#include "xboard/session.h"
+
+namespace brindlefox {
+
+inline const char* const versionString = "Brindlefox 2.0.0 RX";
+
+// perft and divide stop at this depth: the line must fit on the node stack.
+constexpr int MaxPerftDepth = NodeCapacity - 1;
+
+// Limits a test harness can set on the console; users cannot reach them.
+struct ConsoleLimits {
+    int           maxPerftDepth = MaxPerftDepth;
+    SessionLimits session;
+};
+
+// The console loop, from the start-up report to quit, exit, the end of input, or the end
+// of xboard mode. Returns the program's exit status.
+int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits = {});
+
+}  // namespace brindlefox

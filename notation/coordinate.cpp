@@ -1,0 +1,99 @@
+#include "notation/coordinate.h"
+
+#include <ostream>
+
+#include "board/board.h"
+
+namespace brindlefox {
+
+std::string moveToText(Move m) {
+    if (m.isNull())
+        return "#";
+    std::string text{char('a' + fileOf(m.from())), char('1' + rankOf(m.from())),
+                     char('a' + fileOf(m.to())), char('1' + rankOf(m.to()))};
+    if (m.isPromotion())
+        text += pieceLetter(Piece(0, m.promotedType(), Black));
+    return text;
+}
+
+std::string pieceLetter(Piece p) {
+    static constexpr char letters[] = " PNBRQK ";
+    char                  ch        = letters[p.type()];
+    if (p.type() != None && p.type() <= King && p.color() == Black)
+        ch = static_cast<char>(ch + 32);
+    return std::string(1, ch);
+}
+
+std::ostream& operator<<(std::ostream& out, Move m) { return out << moveToText(m); }
+std::ostream& operator<<(std::ostream& out, Piece p) { return out << pieceLetter(p); }
+
+Move parseMove(const Board& board, const std::string& text) {
+    auto isFile = [](char ch) { return ch >= 'a' && ch <= 'h'; };
+    auto isRank = [](char ch) { return ch >= '1' && ch <= '8'; };
+    if (text.size() < 4 || !isFile(text[0]) || !isRank(text[1]) || !isFile(text[2])
+        || !isRank(text[3]))
+        return NullMove;
+    const Square f = (text[0] - 'a') + 16 * (text[1] - '1');
+    const Square t = (text[2] - 'a') + 16 * (text[3] - '1');
+
+    int promotion = 0;
+    if (text.size() == 5) {
+        switch (text[4]) {
+        case 'n': promotion = PromoteKnight; break;
+        case 'b': promotion = PromoteBishop; break;
+        case 'r': promotion = PromoteRook; break;
+        case 'q': promotion = PromoteQueen; break;
+        default: return NullMove;
+        }
+    }
+
+    const Color c     = board.sideToMove();
+    const int   push  = c == White ? 16 : -16;
+    const Piece piece = board.squares[f];
+    if (piece.type() == Pawn) {
+        if (rankOf(f) == (c == White ? 1 : 6) && t == f + 2 * push)
+            return Move(f, t, DoublePush);
+        if (board.squares[t].isEmpty() && t != f + push)
+            return Move(f, t, EnPassant);
+    } else if (piece.type() == King) {
+        if (t == f + 2)
+            return Move(f, t, CastleKingSide);
+        if (t == f - 2)
+            return Move(f, t, CastleQueenSide);
+    }
+    return Move(f, t, board.squares[t].isEmpty() ? promotion : promotion + 4);
+}
+
+bool isPlausible(const Board& board, Move m) {
+    if (m.isNull() || board.squares[m.from()].isEmpty())
+        return false;
+    if ((m.kind() & 4) == 0)
+        return true;
+    if (m.kind() == EnPassant) {
+        const Node&  node = board.currentNode();
+        const Square ep   = node.enPassant;
+        if (m.to() != ep)
+            return false;
+        Square behind = node.sideToMove == White ? ep - 16 : ep + 16;
+        return !isOffBoard(behind) && board.squares[behind].type() == Pawn;
+    }
+    return !board.squares[m.to()].isEmpty();
+}
+
+bool isLegal(Board& board, Move m) {
+    if (!isPlausible(board, m) || !board.hasRoom())
+        return false;
+    const MoveList list = board.generateMoves(false);
+    for (int i = 0; i < list.count; ++i) {
+        if (list.at(i) != m)
+            continue;
+        const Color mover = board.sideToMove();
+        board.makeMove(m);
+        const bool legal = !board.inCheck(mover);
+        board.unmakeMove(m);
+        return legal;
+    }
+    return false;
+}
+
+}  // namespace brindlefox

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "board/types.h"
+
+namespace brindlefox {
+
+class Board;
+
+// e2e4, e7e8q; the null move is "#".
+std::string moveToText(Move m);
+// P N B R Q K for White, lower case for Black, a space for an empty square.
+std::string pieceLetter(Piece p);
+
+std::ostream& operator<<(std::ostream& out, Move m);
+std::ostream& operator<<(std::ostream& out, Piece p);
+
+// Builds a Move from coordinate text and what stands on the board; NullMove for text it
+// cannot read. Neither the piece's colour nor its way of moving is examined.
+Move parseMove(const Board& board, const std::string& text);
+// Rules out only moves that cannot be made at all: an empty origin, a capture of nothing.
+bool isPlausible(const Board& board, Move m);
+// A plausible move that is in the generated list and does not leave the mover in check.
+bool isLegal(Board& board, Move m);
+
+}  // namespace brindlefox

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "board/move_list.h"
+#include "board/types.h"
+
+namespace brindlefox {
+
+// Keys every move (hash move 127, killers 1 and 0, captures by victim minus attacker,
+// the rest -127) and selection-sorts the list, highest key first. The sort is not stable:
+// its swaps decide which of two equal moves is searched first.
+void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+                Move killer2);
+
+}  // namespace brindlefox

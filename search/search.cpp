@@ -1,0 +1,239 @@
+#include "search/search.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "board/board.h"
+#include "eval/evaluate.h"
+#include "search/move_ordering.h"
+#include "xboard/thinking.h"
+
+namespace brindlefox {
+
+int quiesce(Board& board, int alpha, int beta, int qply) {
+    TimeControl& tc = board.timeControl;
+    if (tc.pollTime(board.nodeCount))
+        return 0;
+    const int standPat = evaluate(board);
+    // A full node stack is a horizon like the depth limit below.
+    if (qply < -64 || !board.hasRoom())
+        return standPat;
+    if (standPat >= beta)
+        return standPat;
+    if (standPat < alpha - DeltaMargin)
+        return alpha;
+    int best = std::max(alpha, standPat);
+
+    MoveList list = board.generateMoves(true);
+    orderMoves(list, board.squares, NullMove, NullMove, NullMove);
+    const Color side = board.sideToMove();
+    for (int i = 0; i < list.count; ++i) {
+        // Keys are sorted, so the first losing capture ends the walk.
+        if (list.moves[i].key < 0)
+            break;
+        const Move m = list.at(i);
+        board.makeMove(m);
+        if (board.inCheck(side)) {
+            board.unmakeMove(m);
+            continue;
+        }
+        const int score = -quiesce(board, -beta, -best, qply - 1);
+        board.unmakeMove(m);
+        if (tc.pollTime(board.nodeCount))
+            return 0;
+        if (score >= beta)
+            return score;
+        if (score >= best)
+            best = score;
+    }
+    if (tc.pollTime(board.nodeCount))
+        return 0;
+    return best;
+}
+
+int alphaBeta(Board& board, int alpha, int beta, int depth) {
+    TimeControl& tc = board.timeControl;
+
+    // 1. Time.
+    if (tc.pollTime(board.nodeCount))
+        return 0;
+
+    // 2. Transposition table: cut-off or a narrower window, and the hash move.
+    const std::uint64_t  key        = board.currentNode().hashKey;
+    const Transposition& entry      = board.transpositionTable.probe(key);
+    const int            entryAlpha = alpha;
+    Move                 hashMove   = NullMove;
+    if (entry.hashKey != 0) {
+        if (entry.depth >= depth) {
+            if (entry.bound == Exact)
+                return entry.score;
+            if (entry.bound == LowerBound)
+                alpha = std::max(alpha, entry.score);
+            else if (entry.bound == UpperBound)
+                beta = std::min(beta, entry.score);
+            if (alpha >= beta)
+                return entry.score;
+        }
+        if (!entry.move.isNull())
+            hashMove = entry.move;
+    }
+
+    // 3. Horizon; a full node stack counts as one.
+    if (depth <= 0 || !board.hasRoom())
+        return quiesce(board, alpha, beta, 0);
+
+    // 4. Repetition along the game and the search line, back to the last irreversible move.
+    const Node& node = board.currentNode();
+    if (node.halfmoveClock < 99 && board.top >= 4) {
+        int lastClock = node.halfmoveClock;
+        for (int i = board.top - 2; i >= 0; i -= 2) {
+            const Node& earlier = board.nodes[i];
+            if (earlier.hashKey == key)
+                return 0;
+            if (earlier.halfmoveClock > lastClock)
+                break;
+            lastClock = earlier.halfmoveClock;
+        }
+    }
+
+    // 5. Check.
+    const Color side    = board.sideToMove();
+    const bool  inCheck = board.inCheck(side);
+
+    // 6. Null move, reduced by three plies or by four when deep enough.
+    if (!inCheck && !node.lastMove.isNull() && depth >= 2) {
+        const int threshold = board.pieceTotal[side] >= 3 ? 6 : 8;
+        const int nullDepth = depth > threshold ? depth - 4 : depth - 3;
+        board.makeMove(NullMove);
+        const int score = -alphaBeta(board, -beta, -beta + 1, nullDepth);
+        board.unmakeMove(NullMove);
+        if (score >= beta)
+            return score;
+    }
+
+    // 7. Moves, ordered. Depths past the killer table use no killers.
+    MoveList   list    = board.generateMoves(false);
+    const bool killers = depth < KillerDepths;
+    orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
+               killers ? board.killerMoves[depth][1] : NullMove);
+    int  best     = LowestScore;
+    Move bestMove = hashMove;
+    bool found    = false;
+    bool first    = true;
+
+    // 8. Principal-variation search over the legal moves.
+    for (int i = 0; i < list.count; ++i) {
+        const Move m = list.at(i);
+        board.makeMove(m);
+        if (board.inCheck(side)) {
+            board.unmakeMove(m);
+            continue;
+        }
+
+        int score;
+        if (first) {
+            score = -alphaBeta(board, -beta, -alpha, depth - 1);
+            board.unmakeMove(m);
+            if (tc.pollTime(board.nodeCount))
+                return 0;
+            best     = score;
+            bestMove = m;
+            first    = false;
+            found    = true;
+            if (score <= alpha)
+                continue;
+            if (score < beta) {
+                alpha = score;
+                continue;
+            }
+        } else {
+            // Late quiet moves that neither escape nor give check are searched a ply
+            // shallower first.
+            const bool reduce = i > 3 && depth > 2 && !m.isCapture() && !m.isPromotion()
+                             && !inCheck && !board.inCheck(opposite(side));
+            score = -alphaBeta(board, -alpha - 1, -alpha, reduce ? depth - 2 : depth - 1);
+            if (alpha < score && score < beta) {
+                score = -alphaBeta(board, -beta, -alpha, depth - 1);
+                alpha = std::max(alpha, score);
+            }
+            board.unmakeMove(m);
+            if (tc.pollTime(board.nodeCount))
+                return 0;
+            found = true;
+            if (score <= best)
+                continue;
+            if (score < beta) {
+                best     = score;
+                bestMove = m;
+                continue;
+            }
+        }
+
+        // Fail high: remember the refutation in the table and as a killer.
+        board.transpositionTable.store(key, score, LowerBound, depth, m);
+        if (killers && m != board.killerMoves[depth][0]) {
+            board.killerMoves[depth][1] = board.killerMoves[depth][0];
+            board.killerMoves[depth][0] = m;
+        }
+        return score;
+    }
+
+    // 9. End of the list.
+    if (tc.pollTime(board.nodeCount))
+        return 0;
+    if (found) {
+        board.transpositionTable.store(key, best, best > entryAlpha ? Exact : UpperBound, depth,
+                                       bestMove);
+        return best;
+    }
+
+    // 10. No legal move: mated, or stalemate.
+    return inCheck ? MateScore - depth : 0;
+}
+
+Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
+    TimeControl& tc = board.timeControl;
+    tc.startSearch(board.currentNode().ply);
+    const Color side = board.sideToMove();
+    printThinkingHeader(board, out);
+    board.nodeCount = 0;
+    Move     bestMove = NullMove;
+    MoveList list     = board.generateMoves(false);
+    // Without room for a root move nothing can be searched.
+    if (depthLimit <= 1 || !board.hasRoom())
+        return bestMove;
+    depthLimit = std::min(depthLimit, MaxSearchDepth + 1);
+
+    const std::uint64_t rootKey = board.currentNode().hashKey;
+    for (int depth = 1; depth < depthLimit; ++depth) {
+        if (tc.isTimeUp())
+            return bestMove;
+        orderMoves(list, board.squares, bestMove, NullMove, NullMove);
+        int bestScore = LowestScore;
+        for (int i = 0; i < list.count; ++i) {
+            const Move m = list.at(i);
+            board.makeMove(m);
+            if (board.inCheck(side)) {
+                board.unmakeMove(m);
+                continue;
+            }
+            const int score = -alphaBeta(board, LowestScore, -bestScore, depth - 1);
+            board.unmakeMove(m);
+            if (tc.isTimeUp())
+                return bestMove;
+            if (score > bestScore) {
+                bestScore = score;
+                bestMove  = m;
+                printThinkingLine(board, depth, score, m, out);
+            }
+        }
+        if (tc.isTimeUp())
+            return bestMove;
+        if (!bestMove.isNull())
+            board.transpositionTable.store(rootKey, bestScore, Exact, depth, bestMove);
+        printThinkingLine(board, depth, bestScore, bestMove, out);
+    }
+    return bestMove;
+}
+
+}  // namespace brindlefox

@@ -1,0 +1,75 @@
+#include "xboard/thinking.h"
+
+#include <iomanip>
+#include <ostream>
+
+#include "board/board.h"
+#include "notation/coordinate.h"
+#include "notation/san.h"
+
+namespace brindlefox {
+
+void printThinkingHeader(const Board& board, std::ostream& out) {
+    if (!board.showBoard)
+        return;
+    out << std::setw(4) << "ply" << std::setw(10) << "score" << std::setw(10) << "time"
+        << std::setw(10) << "nodes" << std::setw(10) << "pv" << std::endl;
+}
+
+void printThinkingLine(Board& board, int depth, int score, Move m, std::ostream& out) {
+    if (!board.showBoard)
+        return;
+    const int elapsed = board.timeControl.elapsedCentiseconds();
+    const std::uint32_t nodes = board.nodeCount;
+    out << std::setw(4) << depth << std::setw(10) << score << std::setw(10) << elapsed
+        << std::setw(10) << nodes << std::setw(7) << " ";
+    // A root without legal moves has no variation to show.
+    if (!m.isNull()) {
+        const int ply = board.currentNode().ply;
+        if (ply % 2 == 1)
+            out << ply / 2 + 1 << ". ...";
+        out << pvText(board, depth, m);
+    }
+    out << std::endl;
+}
+
+std::string pvText(Board& board, int remainingDepth, Move m) {
+    std::string text = " ";
+    const int   ply  = board.currentNode().ply;
+    if (ply % 2 == 0)
+        text += std::to_string(ply / 2 + 1) + ". ";
+    text += moveToSan(board, m);
+    if (m.isNull() || !board.hasRoom())
+        return text;
+    board.makeMove(m);
+    if (board.inCheck(board.sideToMove()))
+        text += "+";
+    const Transposition& e = board.transpositionTable.probe(board.currentNode().hashKey);
+    if (remainingDepth >= 1 && isPlausible(board, e.move) && e.bound < NoBound)
+        text += pvText(board, remainingDepth - 1, e.move);
+    board.unmakeMove(m);
+    return text;
+}
+
+std::ostream& printBoardDiagram(std::ostream& out, const Piece (&squares)[128]) {
+    static const char* const separator = "     +---+---+---+---+---+---+---+---+";
+    for (int rank = 7; rank >= 0; --rank) {
+        out << separator << std::endl;
+        out << "   " << rank + 1 << " ";
+        for (int file = 0; file < 8; ++file) {
+            const Piece p = squares[makeSquare(rank, file)];
+            out << "| ";
+            if (!p.isEmpty())
+                out << pieceLetter(p);
+            else
+                out << ((file % 2) == (rank % 2) ? "." : " ");
+            out << " ";
+        }
+        out << "|" << std::endl;
+    }
+    out << separator << std::endl;
+    out << "       a   b   c   d   e   f   g   h  " << std::endl;
+    return out;
+}
+
+}  // namespace brindlefox

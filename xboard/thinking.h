@@ -1,0 +1,22 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "board/types.h"
+
+namespace brindlefox {
+
+class Board;
+
+// Column titles for the thinking lines: ply, score, time, nodes, pv.
+void printThinkingHeader(const Board& board, std::ostream& out);
+// Depth, score, centiseconds, moves made, then the variation read back from the table.
+void printThinkingLine(Board& board, int depth, int score, Move m, std::ostream& out);
+// The variation starting with m, in algebraic notation with move numbers, following the
+// table's best moves for up to remainingDepth further moves. Leaves the Board as it was.
+std::string pvText(Board& board, int remainingDepth, Move m);
+// The position as text, rank 8 on top, dark empty squares marked with ".".
+std::ostream& printBoardDiagram(std::ostream& out, const Piece (&squares)[128]);
+
+}  // namespace brindlefox
