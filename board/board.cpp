@@ -227,6 +227,20 @@ bool Board::isAttacked(Color by, Square target) const {
     return false;
 }
 
+// Whether the first piece on the line from the king through the vacated square is an enemy
+// slider moving along that line.
+bool Board::sliderBehind(Color mover, Square king, Square vacated) const {
+    const int d = stepBetween(king, vacated);
+    Square    s = king + d;
+    while (!isOffBoard(s) && squares[s].isEmpty())
+        s += d;
+    if (isOffBoard(s) || squares[s].color() == mover)
+        return false;
+    const PieceType t = squares[s].type();
+    const bool diagonal = d == 15 || d == 17 || d == -15 || d == -17;
+    return t == Queen || t == (diagonal ? Bishop : Rook);
+}
+
 bool Board::setLevel(int moves, std::int64_t seconds) {
     timeControl = makeLevel(moves, seconds);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "board/attack_tables.h"
@@ -52,6 +53,15 @@ public:
         return pieceCount[side][King] != 0
             && isAttacked(opposite(side), pieceList[side][King][0]);
     }
+    // After a make by mover: the answer inCheck(mover) gives. A side that was not in check
+    // can only be exposed by a king move, an en-passant capture, or a slider behind the
+    // square the moved piece left, so the other moves look along that one line.
+    bool leftInCheck(Color mover, Move m, bool moverWasInCheck) const {
+        const Square king = pieceList[mover][King][0];
+        if (moverWasInCheck || m.kind() == EnPassant || king == m.to())
+            return inCheck(mover);
+        return canReach(Queen, m.from(), king) && sliderBehind(mover, king, m.from());
+    }
     bool canReach(PieceType type, Square from, Square to) const {
         return (attackMask[attackIndex(from, to)] >> type) & 1u;
     }
@@ -82,6 +92,9 @@ public:
     // clang-format on
 
 private:
+    // One block copy; member by member the compiler stores each field apart.
+    void pushNode(const Node& n) { std::memcpy(&nodes[++top], &n, sizeof(Node)); }
+    bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();
     void addPiece(Color c, PieceType t, Square s);

@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include <cstring>
+
 namespace brindlefox {
 
 namespace {
@@ -9,10 +11,9 @@ constexpr Square queenSideRookHome(int c) { return c * 112; }
 
 void Board::makeMove(Move m) {
     nodeCount += 1;
+    // The new Node is built in a local copy and stored once: the previous one stays intact.
     const Node& p = nodes[top];
-    Node&       n = nodes[top + 1];
-    n             = p;
-    ++top;
+    Node        n = p;
 
     const ZobristKeys& z    = zobrist;
     const int          s    = p.sideToMove;
@@ -27,6 +28,7 @@ void Board::makeMove(Move m) {
     if (kind == Null) {
         n.halfmoveClock += 1;
         n.enPassant = NoSquare;
+        pushNode(n);
         return;
     }
 
@@ -41,11 +43,12 @@ void Board::makeMove(Move m) {
     else
         n.halfmoveClock += 1;
 
-    // The mover's rights: a king move loses both, a rook leaving its corner loses one.
-    if (n.castlingRights.any()) {
+    // The mover's rights: a king move loses both (king's side first), a rook leaving its
+    // corner loses that side's.
+    if (n.castlingRights.any() && (t == King || t == Rook)) {
         for (int f : {2 * s + 1, 2 * s}) {
             Square home = (f & 1) ? kingSideRookHome(s) : queenSideRookHome(s);
-            if (n.castlingRights.test(f) && (t == King || (t == Rook && from == home))) {
+            if (n.castlingRights.test(f) && (t == King || from == home)) {
                 n.castlingRights.reset(f);
                 n.hashKey ^= z.castlingKeys[f];
             }
@@ -105,6 +108,7 @@ void Board::makeMove(Move m) {
     } else {
         n.enPassant = NoSquare;
     }
+    pushNode(n);
 }
 
 void Board::unmakeMove(Move m) {

@@ -13,13 +13,19 @@ namespace brindlefox {
 struct MoveList {
     static constexpr int Capacity = 448;
 
-    ExtendedMove moves[Capacity];
+    // Slots are written only as moves are appended, since a list is built at every search
+    // node; at() reads the slots past count as NullMove, as if every slot had started so.
+    MoveList() {}
+
+    union {
+        ExtendedMove moves[Capacity];
+    };
     std::int32_t count = 0;
 
-    Move at(int i) const { return moves[i].move; }
+    Move at(int i) const { return i < count ? moves[i].move : NullMove; }
     void push(Square from, Square to, int kind) {
         if (count < Capacity)
-            moves[count++].move = Move(from, to, kind);
+            moves[count++] = ExtendedMove{Move(from, to, kind), 0, 0};
     }
 };
 

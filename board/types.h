@@ -115,8 +115,9 @@ static_assert(!NullMove.isCapture() && !NullMove.isCastling());
 
 // A move as the move list stores it, with the ordering key beside it.
 struct ExtendedMove {
-    Move        move = NullMove;
-    std::int8_t key  = 0;
+    Move         move  = NullMove;
+    std::int8_t  key   = 0;
+    std::uint8_t spare = 0;  // written with the rest, so a list's slots fill as whole words
 };
 
 // A fixed set of N flags in one 32-bit word. std::bitset would take 8 bytes here and break

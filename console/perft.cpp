@@ -12,10 +12,11 @@ std::uint64_t perft(Board& board, int depth) {
     // The node stack bounds the line; callers keep depths inside it.
     if (list.count == 0 || !board.hasRoom())
         return 0;
-    std::uint64_t sum = 0;
+    const bool    inCheck = board.inCheck(side);
+    std::uint64_t sum     = 0;
     for (int i = 0; i < list.count; ++i) {
         board.makeMove(list.at(i));
-        if (!board.inCheck(side))
+        if (!board.leftInCheck(side, list.at(i), inCheck))
             sum += perft(board, depth - 1);
         board.unmakeMove(list.at(i));
     }
