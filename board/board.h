@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "board/attack_tables.h"
@@ -92,8 +91,6 @@ public:
     // clang-format on
 
 private:
-    // One block copy; member by member the compiler stores each field apart.
-    void pushNode(const Node& n) { std::memcpy(&nodes[++top], &n, sizeof(Node)); }
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();

@@ -1,7 +1,5 @@
 #include "board/board.h"
 
-#include <cstring>
-
 namespace brindlefox {
 
 namespace {
@@ -11,104 +9,104 @@ constexpr Square queenSideRookHome(int c) { return c * 112; }
 
 void Board::makeMove(Move m) {
     nodeCount += 1;
-    // The new Node is built in a local copy and stored once: the previous one stays intact.
-    const Node& p = nodes[top];
-    Node        n = p;
-
+    // The new Node's fields are worked out in locals and each stored once; the previous
+    // Node is never written. (Building it in a local record and copying that as a block
+    // stalls on reading back the narrow stores.)
+    const Node&        p    = nodes[top];
     const ZobristKeys& z    = zobrist;
     const int          s    = p.sideToMove;
     const int          o    = s ^ 1;
     const int          kind = m.kind();
-    n.hashKey ^= z.enPassantKeys[p.enPassant];
-    n.ply += 1;
-    n.sideToMove = o;
-    n.hashKey ^= z.sideKey;
-    n.lastMove = m;
+    std::uint64_t      key  = p.hashKey ^ z.enPassantKeys[p.enPassant] ^ z.sideKey;
+    FlagSet<4>         rights  = p.castlingRights;
+    FlagSet<2>         castled = p.hasCastled;
+    std::uint8_t       clock   = static_cast<std::uint8_t>(p.halfmoveClock + 1);
+    Square             ep      = NoSquare;
+    Piece              cap     = kind == Null ? p.captured : Piece{};  // a pass keeps it
 
-    if (kind == Null) {
-        n.halfmoveClock += 1;
-        n.enPassant = NoSquare;
-        pushNode(n);
-        return;
-    }
+    if (kind != Null) {
+        const Square    from    = m.from();
+        const Square    to      = m.to();
+        const Piece     piece   = squares[from];
+        const PieceType t       = piece.type();
+        const bool      capture = m.isCapture();
 
-    const Square    from  = m.from();
-    const Square    to    = m.to();
-    const Piece     piece = squares[from];
-    const PieceType t     = piece.type();
-    const bool      capture = m.isCapture();
+        if (capture || t == Pawn)
+            clock = 0;
 
-    if (capture || t == Pawn)
-        n.halfmoveClock = 0;
-    else
-        n.halfmoveClock += 1;
-
-    // The mover's rights: a king move loses both (king's side first), a rook leaving its
-    // corner loses that side's.
-    if (n.castlingRights.any() && (t == King || t == Rook)) {
-        for (int f : {2 * s + 1, 2 * s}) {
-            Square home = (f & 1) ? kingSideRookHome(s) : queenSideRookHome(s);
-            if (n.castlingRights.test(f) && (t == King || from == home)) {
-                n.castlingRights.reset(f);
-                n.hashKey ^= z.castlingKeys[f];
+        // The mover's rights: a king move loses both (king's side first), a rook leaving
+        // its corner loses that side's.
+        if (rights.any() && (t == King || t == Rook)) {
+            for (int f : {2 * s + 1, 2 * s}) {
+                Square home = (f & 1) ? kingSideRookHome(s) : queenSideRookHome(s);
+                if (rights.test(f) && (t == King || from == home)) {
+                    rights.reset(f);
+                    key ^= z.castlingKeys[f];
+                }
             }
+        }
+
+        if (capture) {
+            Square capSquare = to;
+            if (kind == EnPassant)
+                capSquare = s == White ? p.enPassant - 16 : p.enPassant + 16;
+            cap = squares[capSquare];
+            if (cap.type() == Rook && rights.any()) {
+                if (capSquare == kingSideRookHome(o) && rights.test(2 * o + 1)) {
+                    rights.reset(2 * o + 1);
+                    key ^= z.castlingKeys[2 * o + 1];
+                } else if (capSquare == queenSideRookHome(o) && rights.test(2 * o)) {
+                    rights.reset(2 * o);
+                    key ^= z.castlingKeys[2 * o];
+                }
+            }
+            removePiece(cap);
+            key ^= z.pieceKeys[cap.color()][cap.type()][capSquare];
+        }
+
+        if (m.isCastling()) {
+            Square rookFrom   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
+            Square rookTo     = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
+            Piece  rook       = squares[rookFrom];
+            squares[rookTo]   = rook;
+            squares[rookFrom] = Piece{};
+            pieceList[rook.color()][rook.type()][rook.index()] = rookTo;
+            key ^= z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo];
+            castled.set(s);
+        }
+
+        squares[from] = Piece{};
+
+        if (m.isPromotion()) {
+            const PieceType pt = m.promotedType();
+            const Color     c  = piece.color();
+            addPiece(c, pt, to);
+            key ^= z.pieceKeys[c][pt][to];
+            removePiece(piece);
+            key ^= z.pieceKeys[c][Pawn][from];
+        } else {
+            squares[to] = piece;
+            pieceList[piece.color()][t][piece.index()] = to;
+            key ^= z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to];
+        }
+
+        if (kind == DoublePush) {
+            ep = from + (to - from) / 2;
+            key ^= z.enPassantKeys[ep];
         }
     }
 
-    Piece cap{};
-    if (capture) {
-        Square capSquare = to;
-        if (kind == EnPassant)
-            capSquare = s == White ? p.enPassant - 16 : p.enPassant + 16;
-        cap = squares[capSquare];
-        if (cap.type() == Rook && n.castlingRights.any()) {
-            if (capSquare == kingSideRookHome(o) && n.castlingRights.test(2 * o + 1)) {
-                n.castlingRights.reset(2 * o + 1);
-                n.hashKey ^= z.castlingKeys[2 * o + 1];
-            } else if (capSquare == queenSideRookHome(o) && n.castlingRights.test(2 * o)) {
-                n.castlingRights.reset(2 * o);
-                n.hashKey ^= z.castlingKeys[2 * o];
-            }
-        }
-        removePiece(cap);
-        n.hashKey ^= z.pieceKeys[cap.color()][cap.type()][capSquare];
-    }
-
-    if (m.isCastling()) {
-        Square rookFrom = kind == CastleKingSide ? s * 112 + 7 : s * 112;
-        Square rookTo   = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
-        Piece  rook     = squares[rookFrom];
-        squares[rookTo] = rook;
-        squares[rookFrom] = Piece{};
-        pieceList[rook.color()][rook.type()][rook.index()] = rookTo;
-        n.hashKey ^= z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo];
-        n.hasCastled.set(s);
-    }
-
-    squares[from] = Piece{};
-
-    if (m.isPromotion()) {
-        const PieceType pt = m.promotedType();
-        const Color     c  = piece.color();
-        addPiece(c, pt, to);
-        n.hashKey ^= z.pieceKeys[c][pt][to];
-        removePiece(piece);
-        n.hashKey ^= z.pieceKeys[c][Pawn][from];
-    } else {
-        squares[to] = piece;
-        pieceList[piece.color()][t][piece.index()] = to;
-        n.hashKey ^= z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to];
-    }
-
-    n.captured = cap;
-
-    if (kind == DoublePush) {
-        n.enPassant = from + (to - from) / 2;
-        n.hashKey ^= z.enPassantKeys[n.enPassant];
-    } else {
-        n.enPassant = NoSquare;
-    }
-    pushNode(n);
+    Node& n          = nodes[top + 1];
+    n.sideToMove     = o;
+    n.halfmoveClock  = clock;
+    n.ply            = static_cast<std::int16_t>(p.ply + 1);
+    n.enPassant      = ep;
+    n.castlingRights = rights;
+    n.hasCastled     = castled;
+    n.captured       = cap;
+    n.lastMove       = m;
+    n.hashKey        = key;
+    ++top;
 }
 
 void Board::unmakeMove(Move m) {
