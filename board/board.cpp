@@ -97,14 +97,16 @@ void Board::setFromFen(std::string fen) {
     std::size_t       i    = 0;
 
     // Piece placement. The reader counts neither squares nor pieces; text that strays off
-    // the board or overfills a list places nothing more (the position check refuses it).
+    // the board, comes back to a square already filled, or overfills a list places nothing
+    // more (the position check refuses it), so the tables stay consistent whatever it says.
     Square square = 112;
     for (; i < len && fen[i] != ' '; ++i) {
         char      ch = fen[i];
         Color     c;
         PieceType t;
         if (pieceFromLetter(ch, c, t)) {
-            if (isBoardSquare(square) && pieceCount[c][t] < PieceListSlots) {
+            if (isBoardSquare(square) && squares[square].isEmpty()
+                && pieceCount[c][t] < PieceListSlots) {
                 addPiece(c, t, square);
                 node.hashKey ^= zobrist.pieceKeys[c][t][square];
             }

@@ -91,6 +91,8 @@ public:
     // clang-format on
 
 private:
+    template <int Type, bool CapturesOnly>
+    void addPieceMoves(MoveList& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();

@@ -13,6 +13,33 @@ constexpr int doublePushRank[2]      = {1, 6};
 
 }  // namespace
 
+// The moves of every piece of one type, in slot order, each direction in step order: quiet
+// moves nearest first, a capture last.
+template <int Type, bool CapturesOnly>
+void Board::addPieceMoves(MoveList& list, Color c) const {
+    const Square* pieces = pieceList[c][Type];
+    for (int slot = 0, n = pieceCount[c][Type]; slot < n; ++slot) {
+        const Square        f    = pieces[slot];
+        const std::uint16_t from = Move::fromBits(f);
+        for (int k = 0; k < pieceStepCount[Type]; ++k) {
+            const int d = pieceSteps[Type][k];
+            for (Square t = f + d; !isOffBoard(t); t += d) {
+                const Piece target = squares[t];
+                if (!target.isEmpty()) {
+                    if (target.color() != c)
+                        list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Capture)),
+                                  Type * 8 + target.type());
+                    break;
+                }
+                if (!CapturesOnly)
+                    list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Quiet)));
+                if (!isSlider(Type))
+                    break;
+            }
+        }
+    }
+}
+
 MoveList Board::generateMoves(bool capturesOnly) const {
     MoveList     list;
     const Node&  node = nodes[top];
@@ -31,12 +58,12 @@ MoveList Board::generateMoves(bool capturesOnly) const {
             if (isEnemy(t)) {
                 if (rankOf(t) == promotionRank[c]) {
                     for (int kind = CapturePromoteKnight; kind <= CapturePromoteQueen; ++kind)
-                        list.push(f, t, kind);
+                        list.push(f, t, kind, Pawn * 8 + squares[t].type());
                 } else {
-                    list.push(f, t, Capture);
+                    list.push(f, t, Capture, Pawn * 8 + squares[t].type());
                 }
             } else if (t == ep) {
-                list.push(f, t, EnPassant);
+                list.push(f, t, EnPassant, Pawn * 8 + Pawn);
             }
         }
         if (capturesOnly)
@@ -55,28 +82,18 @@ MoveList Board::generateMoves(bool capturesOnly) const {
         }
     }
 
-    for (int type = Knight; type <= King; ++type) {
-        const Square* pieces = pieceList[c][type];
-        const int*    steps  = pieceSteps[type];
-        const bool    slides = isSlider(type);
-        for (int slot = 0, n = pieceCount[c][type]; slot < n; ++slot) {
-            const Square f = pieces[slot];
-            for (int k = 0; k < pieceStepCount[type]; ++k) {
-                const int d = steps[k];
-                for (Square t = f + d; !isOffBoard(t); t += d) {
-                    Piece target = squares[t];
-                    if (!target.isEmpty()) {
-                        if (target.color() != c)
-                            list.push(f, t, Capture);
-                        break;
-                    }
-                    if (!capturesOnly)
-                        list.push(f, t, Quiet);
-                    if (!slides)
-                        break;
-                }
-            }
-        }
+    if (capturesOnly) {
+        addPieceMoves<Knight, true>(list, c);
+        addPieceMoves<Bishop, true>(list, c);
+        addPieceMoves<Rook, true>(list, c);
+        addPieceMoves<Queen, true>(list, c);
+        addPieceMoves<King, true>(list, c);
+    } else {
+        addPieceMoves<Knight, false>(list, c);
+        addPieceMoves<Bishop, false>(list, c);
+        addPieceMoves<Rook, false>(list, c);
+        addPieceMoves<Queen, false>(list, c);
+        addPieceMoves<King, false>(list, c);
     }
 
     if (!capturesOnly) {

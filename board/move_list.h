@@ -23,9 +23,12 @@ struct MoveList {
     std::int32_t count = 0;
 
     Move at(int i) const { return i < count ? moves[i].move : NullMove; }
-    void push(Square from, Square to, int kind) {
+    void push(Square from, Square to, int kind, int capturePieces = 0) {
+        push(Move(from, to, kind), capturePieces);
+    }
+    void push(Move m, int capturePieces = 0) {
         if (count < Capacity)
-            moves[count++] = ExtendedMove{Move(from, to, kind), 0, 0};
+            moves[count++] = ExtendedMove{m, 0, static_cast<std::uint8_t>(capturePieces)};
     }
 };
 

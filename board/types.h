@@ -87,8 +87,15 @@ public:
     constexpr Move() = default;
     constexpr explicit Move(std::uint16_t raw) : bits(raw) {}
     constexpr Move(Square from, Square to, int kind)
-        : bits(static_cast<std::uint16_t>((fileOf(from) << 13) | (rankOf(from) << 10)
-                                          | (fileOf(to) << 7) | (rankOf(to) << 4) | kind)) {}
+        : bits(static_cast<std::uint16_t>(fromBits(from) | toBits(to) | kind)) {}
+
+    // The origin and target fields of a square, for building many moves from one origin.
+    static constexpr std::uint16_t fromBits(Square s) {
+        return static_cast<std::uint16_t>((fileOf(s) << 13) | (rankOf(s) << 10));
+    }
+    static constexpr std::uint16_t toBits(Square s) {
+        return static_cast<std::uint16_t>((fileOf(s) << 7) | (rankOf(s) << 4));
+    }
 
     constexpr Square from() const { return 16 * ((bits >> 10) & 7) + (bits >> 13); }
     constexpr Square to() const { return 16 * ((bits >> 4) & 7) + ((bits >> 7) & 7); }
@@ -115,9 +122,11 @@ static_assert(!NullMove.isCapture() && !NullMove.isCastling());
 
 // A move as the move list stores it, with the ordering key beside it.
 struct ExtendedMove {
-    Move         move  = NullMove;
-    std::int8_t  key   = 0;
-    std::uint8_t spare = 0;  // written with the rest, so a list's slots fill as whole words
+    Move        move = NullMove;
+    std::int8_t key  = 0;
+    // For a generated capture, capturing type * 8 + captured type (a pawn for en passant),
+    // so the ordering can key it without reading the board; 0 for every other move.
+    std::uint8_t capturePieces = 0;
 };
 
 // A fixed set of N flags in one 32-bit word. std::bitset would take 8 bytes here and break

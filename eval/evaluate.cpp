@@ -109,34 +109,66 @@ static_assert(pieceSquareTables[Pawn].entry[0x14] == 1);    // e2
 static_assert(pieceSquareTables[Pawn].entry[0x64] == -24);  // e7
 
 // Beyond the tables' ends (set-up positions only) the last entry holds.
-constexpr int capped(int count, int last) { return std::min(count, last); }
+constexpr int capped(int count, int last) { return count < last ? count : last; }
 
-int sideScore(const Board& board, int c, const int (&pawnsOnFile)[2][8]) {
-    const int mirror = c == White ? 0 : 0x70;
-    int       score  = 0;
-    int       pawns  = 0;
+// Material and piece square in one entry per colour, type and square: a Black piece reads
+// the mirrored square.
+struct PieceScores {
+    int entry[2][7][128] = {};
+};
+
+constexpr PieceScores buildPieceScores() {
+    PieceScores t;
+    for (int c = 0; c < 2; ++c)
+        for (int type = Pawn; type <= King; ++type)
+            for (int s = 0; s < 128; ++s)
+                t.entry[c][type][s] =
+                    pieceValue[type] + pieceSquareTables[type].entry[c == White ? s : s ^ 0x70];
+    return t;
+}
+
+constexpr PieceScores pieceScores = buildPieceScores();
+
+// What one more pawn on a file adds to its side's file penalty, by the pawns already there;
+// summed over a file's pawns this gives the penalty for the file's count.
+struct FileSteps {
+    int entry[PieceListSlots + 1] = {};
+};
+
+constexpr FileSteps buildFileSteps() {
+    FileSteps t;
+    for (int before = 0; before <= PieceListSlots; ++before)
+        t.entry[before] = pawnFilePenalty[capped(before + 1, 6)] - pawnFilePenalty[capped(before, 6)];
+    return t;
+}
+
+constexpr FileSteps filePenaltySteps = buildFileSteps();
+
+// Lists are short: the vectorised loops GCC would make of them cost more than they save.
+#if defined(__clang__)
+#define SHORT_LOOPS
+#else
+#define SHORT_LOOPS [[gnu::optimize("no-tree-vectorize")]]
+#endif
+
+SHORT_LOOPS int sideScore(const Board& board, int c,
+                      const std::uint8_t (&pawnsOnFile)[2][8], int filePenalty) {
+    const std::uint8_t* count = board.pieceCount[c];
+    const int           pawns = count[Pawn];
+    const int           p     = capped(pawns, 8);
+    int                 score = filePenalty;
     for (int t = Pawn; t <= King; ++t) {
-        const int     n     = board.pieceCount[c][t];
+        const int*    table = pieceScores.entry[c][t];
         const Square* list  = board.pieceList[c][t];
-        const int*    table = pieceSquareTables[t].entry;
-        score += pieceValue[t] * n;
-        for (int slot = 0; slot < n; ++slot)
-            score += table[list[slot] ^ mirror];
-        switch (t) {
-        case Pawn:
-            pawns = capped(n, 8);
-            if (n == 0)
-                score += NoPawnsPenalty;
-            break;
-        case Knight: score += n * knightPawnAdjust[pawns]; break;
-        case Bishop:
-            if (n == 2)
-                score += BishopPairBonus;
-            break;
-        case Rook: score += n * rookPawnAdjust[pawns]; break;
-        default: break;
-        }
+        for (int slot = 0, n = count[t]; slot < n; ++slot)
+            score += table[list[slot]];
     }
+    if (pawns == 0)
+        score += NoPawnsPenalty;
+    score += count[Knight] * knightPawnAdjust[p];
+    if (count[Bishop] == 2)
+        score += BishopPairBonus;
+    score += count[Rook] * rookPawnAdjust[p];
 
     const Node& node = board.currentNode();
     if (node.hasCastled.test(c)) {
@@ -148,12 +180,9 @@ int sideScore(const Board& board, int c, const int (&pawnsOnFile)[2][8]) {
             score += LostRightPenalty;
     }
 
-    for (int file = 0; file < 8; ++file)
-        score += pawnFilePenalty[capped(pawnsOnFile[c][file], 6)];
-
     const int     other = c ^ 1;
     const Square* rooks = board.pieceList[c][Rook];
-    for (int slot = 0, n = board.pieceCount[c][Rook]; slot < n; ++slot) {
+    for (int slot = 0, n = count[Rook]; slot < n; ++slot) {
         const int file = fileOf(rooks[slot]);
         if (pawnsOnFile[other][file] > 0)
             score += pawnsOnFile[c][file] > 0 ? RookBothPawns : RookEnemyPawns;
@@ -164,14 +193,19 @@ int sideScore(const Board& board, int c, const int (&pawnsOnFile)[2][8]) {
 }  // namespace
 
 int evaluate(const Board& board) {
-    int pawnsOnFile[2][8] = {};
+    std::uint8_t pawnsOnFile[2][8] = {};
+    int          filePenalty[2]    = {0, 0};
     for (int c = 0; c < 2; ++c) {
         const Square* pawns = board.pieceList[c][Pawn];
-        for (int slot = 0, n = board.pieceCount[c][Pawn]; slot < n; ++slot)
-            ++pawnsOnFile[c][fileOf(pawns[slot])];
+        for (int slot = 0, n = board.pieceCount[c][Pawn]; slot < n; ++slot) {
+            std::uint8_t& onFile = pawnsOnFile[c][fileOf(pawns[slot])];
+            filePenalty[c] += filePenaltySteps.entry[onFile];
+            ++onFile;
+        }
     }
     const int own = board.sideToMove();
-    return sideScore(board, own, pawnsOnFile) - sideScore(board, own ^ 1, pawnsOnFile);
+    return sideScore(board, own, pawnsOnFile, filePenalty[own])
+         - sideScore(board, own ^ 1, pawnsOnFile, filePenalty[own ^ 1]);
 }
 
 }  // namespace brindlefox

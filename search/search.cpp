@@ -26,14 +26,17 @@ int quiesce(Board& board, int alpha, int beta, int qply) {
 
     MoveList list = board.generateMoves(true);
     orderMoves(list, board.squares, NullMove, NullMove, NullMove);
-    const Color side = board.sideToMove();
+    const Color side    = board.sideToMove();
+    int         inCheck = -1;  // asked only once a capture is to be tried
     for (int i = 0; i < list.count; ++i) {
         // Keys are sorted, so the first losing capture ends the walk.
         if (list.moves[i].key < 0)
             break;
         const Move m = list.at(i);
+        if (inCheck < 0)
+            inCheck = board.inCheck(side);
         board.makeMove(m);
-        if (board.inCheck(side)) {
+        if (board.leftInCheck(side, m, inCheck != 0)) {
             board.unmakeMove(m);
             continue;
         }
@@ -105,6 +108,7 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         const int threshold = board.pieceTotal[side] >= 3 ? 6 : 8;
         const int nullDepth = depth > threshold ? depth - 4 : depth - 3;
         board.makeMove(NullMove);
+        board.transpositionTable.prefetch(board.currentNode().hashKey);
         const int score = -alphaBeta(board, -beta, -beta + 1, nullDepth);
         board.unmakeMove(NullMove);
         if (score >= beta)
@@ -125,7 +129,8 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.at(i);
         board.makeMove(m);
-        if (board.inCheck(side)) {
+        board.transpositionTable.prefetch(board.currentNode().hashKey);
+        if (board.leftInCheck(side, m, inCheck)) {
             board.unmakeMove(m);
             continue;
         }
@@ -204,7 +209,8 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
         return bestMove;
     depthLimit = std::min(depthLimit, MaxSearchDepth + 1);
 
-    const std::uint64_t rootKey = board.currentNode().hashKey;
+    const std::uint64_t rootKey     = board.currentNode().hashKey;
+    const bool          rootInCheck = board.inCheck(side);
     for (int depth = 1; depth < depthLimit; ++depth) {
         if (tc.isTimeUp())
             return bestMove;
@@ -213,7 +219,8 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
         for (int i = 0; i < list.count; ++i) {
             const Move m = list.at(i);
             board.makeMove(m);
-            if (board.inCheck(side)) {
+            board.transpositionTable.prefetch(board.currentNode().hashKey);
+            if (board.leftInCheck(side, m, rootInCheck)) {
                 board.unmakeMove(m);
                 continue;
             }

@@ -1,12 +1,37 @@
 #include "search/transposition_table.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace brindlefox {
 
+namespace {
+
+constexpr std::size_t HugePage = 2 * 1024 * 1024;
+
+// Aligned to huge pages and marked for them: with 4 KiB pages nearly every probe of a
+// 128 MiB table also misses the address translation cache.
+Transposition* allocateEntries(std::size_t count) {
+    const std::size_t bytes   = count * sizeof(Transposition);
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void*             memory  = std::aligned_alloc(HugePage, rounded);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    auto* entries = static_cast<Transposition*>(memory);
+    std::uninitialized_fill_n(entries, count, Transposition{});
+    return entries;
+}
+
+}  // namespace
+
 TranspositionTable::TranspositionTable(std::int32_t entries_)
     : entryCount(std::max<std::int32_t>(entries_, 1)),
-      entries(std::make_unique<Transposition[]>(static_cast<std::size_t>(entryCount))) {}
+      reciprocal(~std::uint64_t{0} / static_cast<std::uint64_t>(entryCount) + 1),
+      entries(allocateEntries(static_cast<std::size_t>(entryCount))) {}
 
 void TranspositionTable::clear() {
     std::fill(entries.get(), entries.get() + entryCount, Transposition{});

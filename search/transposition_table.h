@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "board/types.h"
@@ -13,11 +14,16 @@ public:
     static constexpr std::int32_t DefaultEntryCount = 134217728 / sizeof(Transposition);
 
     // Tests and the position check use small tables; the engine always uses the default.
+    // Throws std::bad_alloc when the entries cannot be had.
     explicit TranspositionTable(std::int32_t entries = DefaultEntryCount);
 
     void clear();
+    // The low 32 bits of the key modulo the entry count, by multiplication rather than a
+    // division on every probe.
     std::uint32_t slotFor(std::uint64_t key) const {
-        return static_cast<std::uint32_t>(key) % static_cast<std::uint32_t>(entryCount);
+        const std::uint64_t low = reciprocal * static_cast<std::uint32_t>(key);
+        const std::uint64_t d   = static_cast<std::uint32_t>(entryCount);
+        return static_cast<std::uint32_t>(((low >> 32) * d + (((low & 0xFFFFFFFFu) * d) >> 32)) >> 32);
     }
     // Key 0 never hits, so a position that really has key 0 is never cut short by a stale
     // entry.
@@ -33,12 +39,20 @@ public:
         e.depth   = static_cast<std::uint8_t>(depth);
         e.move    = move;
     }
+    // Starts fetching a slot that is about to be probed; the table is far larger than the
+    // caches.
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&entries[slotFor(key)]); }
     std::int32_t size() const { return entryCount; }
 
 private:
-    std::int32_t                     entryCount;
-    std::unique_ptr<Transposition[]> entries;
-    Transposition                    emptyEntry;
+    struct Release {
+        void operator()(Transposition* p) const { std::free(p); }
+    };
+
+    std::int32_t                              entryCount;
+    std::uint64_t                             reciprocal;  // 2^64 / entryCount, rounded up
+    std::unique_ptr<Transposition[], Release> entries;
+    Transposition                             emptyEntry;
 };
 
 static_assert(TranspositionTable::DefaultEntryCount == 6710886);
