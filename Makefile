@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all build run test sanitize bench install match soak fuzz clean
+.PHONY: all build run test test-slow sanitize bench install match soak fuzz clean
 
 all: build
 
@@ -19,6 +19,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE slow
+
+test-slow: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The unit tests, shallow perft and transcripts under address and undefined-behaviour
 # sanitizers.
