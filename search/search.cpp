@@ -211,8 +211,13 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
 
     const std::uint64_t rootKey     = board.currentNode().hashKey;
     const bool          rootInCheck = board.inCheck(side);
-    for (int depth = 1; depth < depthLimit; ++depth) {
-        if (tc.isTimeUp())
+    // The clock does not stop the first iteration before it has scored a legal move: a
+    // NullMove answer tells the game controller that the game is over. That iteration's
+    // searches are quiescence searches, far too short to poll the clock.
+    int  depth  = 1;
+    auto timeUp = [&] { return (depth > 1 || !bestMove.isNull()) && tc.isTimeUp(); };
+    for (; depth < depthLimit; ++depth) {
+        if (timeUp())
             return bestMove;
         orderMoves(list, board.squares, bestMove, NullMove, NullMove);
         int bestScore = LowestScore;
@@ -226,7 +231,7 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
             }
             const int score = -alphaBeta(board, LowestScore, -bestScore, depth - 1);
             board.unmakeMove(m);
-            if (tc.isTimeUp())
+            if (timeUp())
                 return bestMove;
             if (score > bestScore) {
                 bestScore = score;
@@ -234,7 +239,7 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
                 printThinkingLine(board, depth, score, m, out);
             }
         }
-        if (tc.isTimeUp())
+        if (timeUp())
             return bestMove;
         if (!bestMove.isNull())
             board.transpositionTable.store(rootKey, bestScore, Exact, depth, bestMove);

@@ -1,0 +1,26 @@
+// Made moves per second of processor time over fixed-depth searches of varied positions.
+// The total node count is the search's signature; the search tests pin it.
+#include <cstdint>
+#include <cstdio>
+
+#include "bench/search_positions.h"
+#include "notation/coordinate.h"
+
+int main() {
+    using namespace brindlefox;
+    std::uint64_t totalNodes = 0;
+    double        totalSecs  = 0;
+    for (const bench::SearchPosition& p : bench::searchPositions) {
+        const bench::SearchResult r = bench::searchPosition(p, p.depth);
+        totalNodes += r.nodes;
+        totalSecs += r.seconds;
+        std::printf("%-12s depth %2d  %-6s nodes %10u  %7.3f s  %6.2f M nodes/s\n", p.name,
+                    p.depth, moveToText(r.best).c_str(), r.nodes, r.seconds,
+                    r.nodes / r.seconds / 1e6);
+    }
+    std::printf("%-12s                  nodes %10llu  %7.3f s  %6.2f M nodes/s\n", "total",
+                static_cast<unsigned long long>(totalNodes), totalSecs,
+                totalNodes / totalSecs / 1e6);
+    std::printf("signature %llu\n", static_cast<unsigned long long>(totalNodes));
+    return 0;
+}

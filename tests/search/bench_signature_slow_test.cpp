@@ -1,0 +1,11 @@
+// The search benchmark's signature: its searches, repeated, must make exactly this many
+// moves. See bench/search_bench.cpp.
+#include "bench_signature.h"
+
+namespace brindlefox {
+namespace {
+
+TEST(SearchSignature, Benchmark) { EXPECT_EQ(testing::benchmarkNodes(0), 21351361u); }
+
+}  // namespace
+}  // namespace brindlefox

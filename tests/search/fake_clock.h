@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "search/time_control.h"
+
+namespace brindlefox::testing {
+
+// Replaces the processor clock while in scope. The clock stands at `now` until `reads`
+// reaches `jumpAtRead` (counting from 0); from that reading on it returns `now + jump`.
+class FakeClock {
+public:
+    FakeClock() : saved(TimeControl::readClock) {
+        now        = 0;
+        reads      = 0;
+        jumpAtRead = -1;
+        jump       = 0;
+        TimeControl::readClock = read;
+    }
+    ~FakeClock() { TimeControl::readClock = saved; }
+    FakeClock(const FakeClock&)            = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+
+    static inline std::int64_t now        = 0;
+    static inline int          reads      = 0;
+    static inline int          jumpAtRead = -1;
+    static inline std::int64_t jump       = 0;
+
+private:
+    static std::int64_t read() {
+        const int n = reads++;
+        return jumpAtRead >= 0 && n >= jumpAtRead ? now + jump : now;
+    }
+    std::int64_t (*saved)();
+};
+
+}  // namespace brindlefox::testing
