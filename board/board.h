@@ -69,8 +69,8 @@ public:
     bool setLevel(int moves, std::int64_t seconds);
     bool setRemainingTime(std::int64_t centiseconds);
 
-    // Every square byte matches its list slot, counts and totals agree, and the key is
-    // the one a fresh setup would give. For debug builds and tests.
+    // Every square byte matches its list slot, lists are dense, and counts and totals agree.
+    // (The key is not checked: after moves it depends on the path taken.) For tests.
     bool isConsistent() const;
 
     // clang-format off
