@@ -43,27 +43,34 @@ bool readDepth(const std::string& word, int max, int& depth) {
     return depth >= 1;
 }
 
-// The console's Board for one perft or divide, or nullptr when its table cannot be had.
-std::unique_ptr<Board> makeBoard(const ConsoleLimits& limits) {
-    try {
-        return std::make_unique<Board>(limits.session.tableEntries);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 enum class Outcome { Prompt, Exit, Failure };
 
-Outcome runPerft(std::ostream& out, const std::string& fen, const ConsoleLimits& limits) {
-    auto board = makeBoard(limits);
-    if (!board) {
+// A fresh Board set from the console's FEN text for one perft or divide, or nullptr with
+// the error written and the outcome set: the table could not be had, or the text is no
+// legal position.
+std::unique_ptr<Board> boardFor(std::ostream& out, const std::string& fen,
+                                const ConsoleLimits& limits, Outcome& outcome) {
+    std::unique_ptr<Board> board;
+    try {
+        board = std::make_unique<Board>(limits.session.tableEntries);
+    } catch (const std::bad_alloc&) {
         out << outOfMemory << std::endl;
-        return Outcome::Failure;
+        outcome = Outcome::Failure;
+        return nullptr;
     }
     if (!board->setPosition(fen)) {
         out << "Error (illegal position): " << fen << std::endl;
-        return Outcome::Prompt;
+        outcome = Outcome::Prompt;
+        return nullptr;
     }
+    return board;
+}
+
+Outcome runPerft(std::ostream& out, const std::string& fen, const ConsoleLimits& limits) {
+    Outcome outcome = Outcome::Prompt;
+    auto    board   = boardFor(out, fen, limits, outcome);
+    if (!board)
+        return outcome;
     for (int depth = 1; depth <= limits.maxPerftDepth; ++depth) {
         const std::int64_t  t0    = processorTime();
         const std::uint64_t n     = perft(*board, depth);
@@ -85,15 +92,10 @@ Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
         out << "Error (invalid depth): " << word << std::endl;
         return Outcome::Prompt;
     }
-    auto board = makeBoard(limits);
-    if (!board) {
-        out << outOfMemory << std::endl;
-        return Outcome::Failure;
-    }
-    if (!board->setPosition(fen)) {
-        out << "Error (illegal position): " << fen << std::endl;
-        return Outcome::Prompt;
-    }
+    Outcome outcome = Outcome::Prompt;
+    auto    board   = boardFor(out, fen, limits, outcome);
+    if (!board)
+        return outcome;
     out << std::endl;
     const Color    side  = board->sideToMove();
     const MoveList list  = board->generateMoves(false);
