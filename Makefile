@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+GAMES      ?= 2
 
 .PHONY: all build run test test-slow sanitize bench install match soak fuzz clean
 
@@ -36,6 +37,23 @@ bench: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# GAMES games against fairymax under the real xboard GUI (headless, colours alternating);
+# the PGN and logs go to $(BUILD)/match.
+match: build
+	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) --out $(BUILD)/match --print-pgn
+
+# Every libFuzzer target for FUZZ_SECONDS each, built with clang in build-fuzz; the corpus
+# grows there from run to run. Fails on any finding.
+FUZZ_SECONDS ?= 600
+fuzz:
+	tools/fuzz.sh $(FUZZ_SECONDS)
+
+# The full soak: SOAK_GAMES self-play games and a few past 1000 plies, through the
+# executable, every move refereed by stockfish.
+SOAK_GAMES ?= 400
+soak: build
+	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK_GAMES) --long-games 4
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

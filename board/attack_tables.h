@@ -31,31 +31,21 @@ struct AttackTables {
     std::int32_t  step[240] = {};  // the step leading from from towards to
 };
 
-// Which piece types travel between two squares on an empty board, and by which step.
+// Which piece types travel between two squares on an empty board, and by which step: every
+// square a piece reaches from each origin is a hit for that origin and target. (Two
+// squares share at most one direction, so the step stored does not depend on the order.)
 constexpr AttackTables buildAttackTables() {
     AttackTables t;
     for (int i = 0; i < 64; ++i) {
-        Square from = i + (i & ~7);
-        for (int j = 0; j < 64; ++j) {
-            Square to = j + (j & ~7);
-            for (int type = Knight; type <= King; ++type) {
-                for (int k = 0; k < pieceStepCount[type]; ++k) {
-                    int    d   = pieceSteps[type][k];
-                    Square s   = from + d;
-                    bool   hit = false;
-                    while (!isOffBoard(s)) {
-                        if (s == to) {
-                            hit = true;
-                            break;
-                        }
-                        if (!isSlider(type))
-                            break;
-                        s += d;
-                    }
-                    if (hit) {
-                        t.mask[attackIndex(from, to)] |= 1u << type;
-                        t.step[attackIndex(from, to)] = d;
-                    }
+        const Square from = i + (i & ~7);
+        for (int type = Knight; type <= King; ++type) {
+            for (int k = 0; k < pieceStepCount[type]; ++k) {
+                const int d = pieceSteps[type][k];
+                for (Square s = from + d; !isOffBoard(s); s += d) {
+                    t.mask[attackIndex(from, s)] |= 1u << type;
+                    t.step[attackIndex(from, s)] = d;
+                    if (!isSlider(type))
+                        break;
                 }
             }
         }

@@ -12,15 +12,18 @@ namespace {
 
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
 
-// Aligned to huge pages and marked for them: with 4 KiB pages nearly every probe of a
-// 128 MiB table also misses the address translation cache.
+// A large table is aligned to huge pages and marked for them: with 4 KiB pages nearly every
+// probe of a 128 MiB table also misses the address translation cache.
 Transposition* allocateEntries(std::size_t count) {
-    const std::size_t bytes   = count * sizeof(Transposition);
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void*             memory  = std::aligned_alloc(HugePage, rounded);
+    const std::size_t bytes     = count * sizeof(Transposition);
+    const bool        huge      = bytes >= HugePage;
+    const std::size_t alignment = huge ? HugePage : 64;
+    const std::size_t rounded   = (bytes + alignment - 1) / alignment * alignment;
+    void*             memory    = std::aligned_alloc(alignment, rounded);
     if (memory == nullptr)
         throw std::bad_alloc();
-    madvise(memory, rounded, MADV_HUGEPAGE);
+    if (huge)
+        madvise(memory, rounded, MADV_HUGEPAGE);
     auto* entries = static_cast<Transposition*>(memory);
     std::uninitialized_fill_n(entries, count, Transposition{});
     return entries;

@@ -1,0 +1,26 @@
+// The console loop driven from the input bytes, xboard mode included, with perft, divide
+// and the search held to shallow depths through the harness limits.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+
+#include "console/console.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace brindlefox;
+using namespace brindlefox::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const InScratchDirectory scratch;
+    std::istringstream       in(asText(data, size));
+    std::ostringstream       out;
+    ConsoleLimits      limits;
+    limits.maxPerftDepth          = 2;
+    limits.session.tableEntries   = 1024;
+    limits.session.maxSearchDepth = 2;
+    const int status = runConsole(in, out, limits);
+    require(status == 0, "console ended with a failure status");
+    require(out.str().rfind("Brindlefox 2.0.0 RX\n", 0) == 0, "start-up report missing");
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace brindlefox::fuzz {
+
+namespace {
+
+// Never destroyed, so that the exit handler that removes the directory can still name it.
+const std::string& scratchDirectory() {
+    static const std::string* const path = [] {
+        auto pattern = new std::string(
+            (std::filesystem::temp_directory_path() / "brindlefox-fuzz-XXXXXX").string());
+        if (mkdtemp(pattern->data()) == nullptr)
+            fail("cannot make a scratch directory", *pattern);
+        return pattern;
+    }();
+    static const int removeAtExit = std::atexit([] { rmdir(path->c_str()); });
+    (void)removeAtExit;
+    return *path;
+}
+
+}  // namespace
+
+InScratchDirectory::InScratchDirectory() : home(open(".", O_RDONLY | O_DIRECTORY)) {
+    if (home < 0 || chdir(scratchDirectory().c_str()) != 0)
+        fail("cannot enter the scratch directory", scratchDirectory());
+}
+
+InScratchDirectory::~InScratchDirectory() {
+    std::remove("game.log");
+    if (fchdir(home) != 0)
+        fail("cannot leave the scratch directory");
+    close(home);
+}
+
+}  // namespace brindlefox::fuzz

@@ -1,0 +1,113 @@
+#pragma once
+
+// Shared by the fuzz targets: a failed property aborts, which libFuzzer records as a
+// crash with the input that caused it.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+
+namespace brindlefox::fuzz {
+
+[[noreturn]] inline void fail(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "property violated: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+inline void require(bool condition, const char* what, const std::string& detail = {}) {
+    if (!condition)
+        fail(what, detail);
+}
+
+inline std::string asText(const std::uint8_t* data, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// Runs one input in a scratch directory of the process's own, so that game.log never lands
+// in the working tree and parallel jobs do not share one. The directory is left again
+// afterwards, as libFuzzer writes its corpus and findings relative to where it started; the
+// log is dropped so that long runs do not fill the disk.
+class InScratchDirectory {
+public:
+    InScratchDirectory();
+    ~InScratchDirectory();
+    InScratchDirectory(const InScratchDirectory&)            = delete;
+    InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+private:
+    int home;
+};
+
+// The exclusive-or of the piece keys of every piece on the board, from the squares alone.
+inline std::uint64_t pieceKey(const Board& b) {
+    std::uint64_t key = 0;
+    for (int s = 0; s < 128; ++s) {
+        const Piece p = b.squares[s];
+        if (!isOffBoard(s) && !p.isEmpty())
+            key ^= b.zobrist.pieceKeys[p.color()][p.type()][s];
+    }
+    return key;
+}
+
+// The key change one make must bring, recomputed from the two positions rather than from
+// the move: the pieces that differ, the side key, the previous en-passant cell (NoSquare
+// included), a new en-passant square, and each castling right lost.
+inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPieceKey, const Node& parent) {
+    const Node&   child  = b.currentNode();
+    std::uint64_t change = pieceKey(b) ^ parentPieceKey ^ b.zobrist.sideKey
+                         ^ b.zobrist.enPassantKeys[parent.enPassant];
+    if (child.enPassant != NoSquare)
+        change ^= b.zobrist.enPassantKeys[child.enPassant];
+    for (int f = 0; f < 4; ++f)
+        if (parent.castlingRights.test(f) != child.castlingRights.test(f))
+            change ^= b.zobrist.castlingKeys[f];
+    return change;
+}
+
+// Everything make and unmake must restore. A captured piece comes back in the next free
+// slot of its list, so the slot order (and the index bits of the square bytes) may change
+// and are not compared; isConsistent checks that they still agree with each other.
+struct Snapshot {
+    std::vector<std::uint8_t> placement;  // colour and type per square
+    std::vector<Square>       lists;      // each list's squares, sorted
+    std::uint8_t              pieceCount[2][PieceTypeCount];
+    std::uint8_t              pieceTotal[2];
+    std::int32_t              top;
+    Node                      node;
+
+    explicit Snapshot(const Board& b) : top(b.top), node(b.currentNode()) {
+        for (const Piece p : b.squares)
+            placement.push_back(p.raw() & 0x0F);
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < PieceTypeCount; ++t) {
+                const auto first = lists.size();
+                lists.insert(lists.end(), b.pieceList[c][t], b.pieceList[c][t] + PieceListSlots);
+                std::sort(lists.begin() + static_cast<std::ptrdiff_t>(first), lists.end());
+                pieceCount[c][t] = b.pieceCount[c][t];
+            }
+        pieceTotal[0] = b.pieceTotal[0];
+        pieceTotal[1] = b.pieceTotal[1];
+    }
+    bool operator==(const Snapshot& o) const {
+        return placement == o.placement && lists == o.lists
+            && std::equal(&pieceCount[0][0], &pieceCount[0][0] + sizeof(pieceCount), &o.pieceCount[0][0])
+            && pieceTotal[0] == o.pieceTotal[0] && pieceTotal[1] == o.pieceTotal[1] && top == o.top
+            && node == o.node;
+    }
+};
+
+// What holds in every position the game can reach: consistent tables, one king a side,
+// and the side that just moved not in check.
+inline void requireSound(const Board& b, const std::string& context) {
+    require(b.isConsistent(), "board tables inconsistent", context);
+    require(b.pieceCount[White][King] == 1 && b.pieceCount[Black][King] == 1,
+            "not one king a side", context);
+    require(!b.inCheck(opposite(b.sideToMove())), "side not to move in check", context);
+}
+
+}  // namespace brindlefox::fuzz

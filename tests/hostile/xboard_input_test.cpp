@@ -1,0 +1,290 @@
+// Hostile input to the xboard loop: every command and argument class, with the answer each
+// must get and the game left as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/hostile/harness.h"
+
+namespace brindlefox::hostile {
+namespace {
+
+std::string joined(const std::vector<std::string>& answer) {
+    std::string text;
+    for (const auto& line : answer)
+        text += line + "\n";
+    return text;
+}
+
+bool contains(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// A command that must not change the game: run the setup alone and the setup followed by
+// the command, and compare what each leaves and writes.
+struct Unchanged {
+    const char*              name;
+    std::string              setup;
+    std::string              hostile;
+    std::vector<std::string> answer;  // standard output the hostile part adds
+};
+
+void expectUnchanged(const Unchanged& c) {
+    SCOPED_TRACE(c.name);
+    const auto base = runXboard(c.setup);
+    const auto hit  = runXboard(c.setup + c.hostile);
+    EXPECT_EQ(hit.state(), base.state()) << "before: " << base.state().describe()
+                                         << "\nafter:  " << hit.state().describe();
+    EXPECT_EQ(hit.out, base.out + joined(c.answer));
+    ASSERT_FALSE(hit.log.empty());
+    EXPECT_EQ(hit.log.back(), "DEBUG: exiting");
+}
+
+const std::string game = "new\nforce\nsd 3\ntime 5000\ne2e4\ne7e5\n";
+
+TEST(XboardHostile, ArgumentsThatAreNotNumbersLeaveTheGameAlone) {
+    const std::vector<Unchanged> cases = {
+        {"sd word", game, "sd deep\n", {"Error (invalid argument): sd"}},
+        {"sd above int", game, "sd 2147483648\n", {"Error (invalid argument): sd"}},
+        {"sd below int", game, "sd -2147483649\n", {"Error (invalid argument): sd"}},
+        {"sd 20 digits", game, "sd 99999999999999999999\n", {"Error (invalid argument): sd"}},
+        {"time word", game, "time soon\n", {"Error (invalid argument): time"}},
+        {"time huge", game, "time 99999999999999999999\n", {"Error (invalid argument): time"}},
+        {"time negative huge", game, "time -99999999999999999999\n", {"Error (invalid argument): time"}},
+        {"otim word", game, "otim x\n", {"Error (invalid argument): otim"}},
+        {"otim huge", game, "otim 4294967296\n", {"Error (invalid argument): otim"}},
+        {"ping word", game, "ping pong\n", {"Error (invalid argument): ping"}},
+        {"ping huge", game, "ping 2147483648\n", {"Error (invalid argument): ping"}},
+        {"protover word", game, "protover two\n", {"Error (invalid argument): protover"}},
+        {"protover huge", game, "protover 99999999999\n", {"Error (invalid argument): protover"}},
+        {"level moves word", game, "level forty 5 0\n", {"Error (invalid argument): level"}},
+        {"level moves huge", game, "level 2147483648 5 0\n", {"Error (invalid argument): level"}},
+        {"level increment word", game, "level 40 5 none\n", {"Error (invalid argument): level"}},
+        {"level increment huge", game, "level 40 5 -2147483649\n", {"Error (invalid argument): level"}},
+        {"level with an increment", game, "level 40 5 12\n", {}},
+        {"level negative increment", game, "level 40 5 -1\n", {}},
+        {"a number for a command", game, "5\n-1\n2147483648\n", {}},
+        {"otim in range", game, "otim -2147483648\notim 2147483647\n", {}},
+        {"protover other versions", game, "protover 1\nprotover 3\nprotover -2\nprotover 2147483647\n", {}},
+        {"ignored words", game, "hard\neasy\npost\nnopost\nrandom\ncomputer\nwhite\nblack\naccepted\nrejected\n", {}},
+        {"a result line", game, "result 1-0 {White mates}\n", {}},
+    };
+    for (const auto& c : cases)
+        expectUnchanged(c);
+}
+
+TEST(XboardHostile, TheOffendingWordIsReadAsTheNextCommand) {
+    // A failed integer read leaves the word in the input: "sd quit" still quits, "ping new"
+    // starts a new game, "level 40 5 e2e4" plays the move.
+    auto r = runXboard("sd quit\nping 1\n");
+    EXPECT_EQ(r.out, "\nError (invalid argument): sd\n");
+    EXPECT_EQ(r.log, (std::vector<std::string>{"DEBUG: Brindlefox starting", ">sd", ">quit", "DEBUG: exiting"}));
+
+    r = runXboard("force\ne2e4\nping new\n");
+    EXPECT_EQ(lines(r.out).back(), "Error (invalid argument): ping");
+    EXPECT_TRUE(r.session->gameMoves.empty());
+    EXPECT_FALSE(r.session->forceMode);
+
+    r = runXboard("force\nlevel 40 5 e2e4\n");
+    EXPECT_EQ(r.out, "\nError (invalid argument): level\n\n");
+    EXPECT_EQ(r.session->gameMoves.size(), 1u);
+    EXPECT_FALSE(contains(r.log, "> level 40 300"));
+
+    // Numbers where the handshake expects the interface's verdict and feature name are
+    // read as those words all the same.
+    r = runXboard("protover 2\n1 2\n-3 99999999999999999999\nping 5\n");
+    EXPECT_EQ(r.out, "\nfeature setboard=1\nfeature done=1\npong 5\n");
+
+    // Only the leading integer of a word counts; the rest is the next word.
+    r = runXboard("ping 12abc\nping 0x10\nping +7\nping -0\n");
+    EXPECT_EQ(r.out, "\npong 12\npong 0\npong 7\npong 0\n");
+    EXPECT_TRUE(contains(r.log, "DEBUG: ignoring: abc"));
+    EXPECT_TRUE(contains(r.log, "DEBUG: ignoring: x10"));
+}
+
+TEST(XboardHostile, NumericArgumentsAtTheEdgesOfTheirRange) {
+    struct Case {
+        const char* input;
+        const char* answer;  // last line of standard output
+    };
+    const Case pings[] = {{"ping 0\n", "pong 0"},
+                          {"ping -1\n", "pong -1"},
+                          {"ping 2147483647\n", "pong 2147483647"},
+                          {"ping -2147483648\n", "pong -2147483648"}};
+    for (const auto& c : pings) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(lines(runXboard(c.input).out).back(), c.answer);
+    }
+
+    // sd takes any int; below 1 the engine has no iteration to run and reports a result.
+    for (const char* depth : {"0", "-1", "-2147483648"}) {
+        SCOPED_TRACE(depth);
+        const auto r = runXboard(std::string("new\nsd ") + depth + "\ngo\n");
+        EXPECT_EQ(r.session->maxDepth, std::stoi(depth));
+        EXPECT_EQ(lines(r.out).back(), "result 1/2-1/2");
+        EXPECT_TRUE(r.session->gameMoves.empty());
+    }
+    const auto deep = runXboard("new\nsd 2147483647\ngo\n");
+    EXPECT_EQ(deep.session->maxDepth, 2147483647);
+    EXPECT_EQ(lines(deep.out).back().rfind("move ", 0), 0u);
+
+    // time is clamped into the range the budget arithmetic allows.
+    struct Clock {
+        const char*  input;
+        std::int32_t remaining;
+    };
+    const Clock clocks[] = {{"time -1\n", 0},
+                            {"time -2147483648\n", 0},
+                            {"time 2147483647\n", 1'000'000'000},
+                            {"time 1000000001\n", 1'000'000'000},
+                            {"time 0\n", 0},
+                            {"time 6000\n", 6000}};
+    for (const auto& c : clocks) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(runXboard(c.input).session->timeControl.remainingTime, c.remaining);
+    }
+}
+
+TEST(XboardHostile, LevelBases) {
+    struct Case {
+        const char*  input;
+        std::int32_t moves;
+        std::int32_t baseCentiseconds;
+    };
+    const Case cases[] = {
+        {"level 40 5 0", 40, 30000},
+        {"level 40 0:30 0", 40, 3000},
+        {"level 40 5: 0", 40, 30000},
+        {"level 40 :30 0", 40, 3000},
+        {"level 40 1:2:3 0", 40, 6200},
+        {"level 40 -1 0", 40, 0},
+        {"level 40 -5:30 0", 40, 0},
+        {"level 40 5:-30 0", 40, 27000},
+        {"level 40 1.5 0", 40, 6000},
+        {"level 40 x 0", 40, 0},
+        {"level 40 : 0", 40, 0},
+        {"level 40 :: 0", 40, 0},
+        {"level 40 99999999999999999999 0", 40, 1'000'000'000},
+        {"level 40 0:99999999999999999999 0", 40, 1'000'000'000},
+        {"level 40 35791394 0", 40, 1'000'000'000},
+        {"level 0 5 0", 0, 30000},
+        {"level -1 5 0", -1, 30000},
+        {"level 2147483647 5 0", 2147483647, 30000},
+        {"level -2147483648 5 0", -2147483648, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto r = runXboard(std::string(c.input) + "\n");
+        EXPECT_EQ(r.out, "\n");
+        EXPECT_EQ(r.session->timeControl.movesPerControl, c.moves);
+        EXPECT_EQ(r.session->timeControl.baseTime, c.baseCentiseconds);
+        EXPECT_EQ(r.log.at(2), "> level " + std::to_string(c.moves) + " " + std::to_string(c.baseCentiseconds / 100));
+    }
+    // Every control, however odd, still gives the engine a move to play.
+    for (const char* level : {"level -1 5 0", "level 0 1 0", "level -2147483648 1 0",
+                              "level 1 99999999999999999999 0"}) {
+        SCOPED_TRACE(level);
+        const auto r = runXboard(std::string("new\n") + level + "\ngo\ngo\n");
+        const auto out = lines(r.out);
+        EXPECT_EQ(out.back().rfind("move ", 0), 0u);
+        EXPECT_EQ(out.at(out.size() - 2).rfind("move ", 0), 0u);
+    }
+}
+
+TEST(XboardHostile, EndOfInputAtEveryPointOfACommand) {
+    // Wherever the input stops, the loop ends as on quit: the log closes with
+    // "DEBUG: exiting", no error line is written, and the game is sound.
+    const std::vector<std::string> scripts = {
+        "protover 2\naccepted setboard\naccepted done\n",
+        "level 40 5:30 0\n",
+        "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\n",
+        "ping 12\n",
+        "time 3000\notim 2900\n",
+        "sd 2\n",
+        "new\nforce\ne2e4\nundo\nremove\ngo\n",
+        "e7e8q\n",
+    };
+    for (const auto& script : scripts) {
+        for (std::size_t n = 0; n <= script.size(); ++n) {
+            const std::string input = script.substr(0, n);
+            SCOPED_TRACE(input);
+            const auto r = runXboard(input);
+            ASSERT_FALSE(r.log.empty());
+            EXPECT_EQ(r.log.back(), "DEBUG: exiting");
+            EXPECT_EQ(r.out.find("Error"), std::string::npos);
+            EXPECT_TRUE(r.session->isConsistent());
+            EXPECT_EQ(r.session->top, static_cast<int>(r.session->gameMoves.size()));
+        }
+    }
+    // The exact answers where the input stops inside a command.
+    EXPECT_EQ(runXboard("ping").out, "\n");
+    EXPECT_EQ(runXboard("ping ").out, "\n");
+    EXPECT_EQ(runXboard("ping 3").out, "\npong 3\n");
+    EXPECT_EQ(runXboard("protover 2\n").out, "\nfeature setboard=1\n");
+    EXPECT_EQ(runXboard("protover 2\naccepted").out, "\nfeature setboard=1\n");
+    EXPECT_EQ(runXboard("protover 2\naccepted setboard").out, "\nfeature setboard=1\nfeature done=1\n");
+    EXPECT_EQ(runXboard("level 40 5").log,
+              (std::vector<std::string>{"DEBUG: Brindlefox starting", ">level", "DEBUG: exiting"}));
+    EXPECT_EQ(runXboard("setboard").out, "\n");
+    EXPECT_EQ(runXboard("setboard ").out, "\n");
+    EXPECT_EQ(runXboard("setboard \n").out, "\n");
+    EXPECT_EQ(runXboard("setboard 8").out, "\ntellusererror Illegal position\n");
+}
+
+TEST(XboardHostile, VeryLongWordsAndLines) {
+    const std::string word(4 << 20, 'a');
+    auto r = runXboard(word + "\nping 1\n");
+    EXPECT_EQ(r.out, "\npong 1\n");
+    EXPECT_TRUE(contains(r.log, "DEBUG: ignoring: " + word));
+
+    r = runXboard(std::string(4 << 20, ' ') + "ping 2" + std::string(1 << 20, '\t') + "\n");
+    EXPECT_EQ(r.out, "\npong 2\n");
+
+    const std::string digits(1 << 20, '9');
+    r = runXboard("ping " + digits + "\nsd " + digits + "\ntime " + digits + "\n");
+    EXPECT_EQ(r.out, "\nError (invalid argument): ping\nError (invalid argument): sd\nError (invalid argument): time\n");
+    EXPECT_EQ(r.session->maxDepth, 256);
+
+    r = runXboard("level 40 " + digits + " 0\nlevel 40 " + digits + ":" + digits + " 0\n");
+    EXPECT_EQ(r.session->timeControl.baseTime, 1'000'000'000);
+
+    r = runXboard("new\nforce\nsetboard " + std::string(1 << 20, 'p') + " w - - 0 1\ne2e4\n");
+    EXPECT_EQ(r.out, "\ntellusererror Illegal position\nIllegal move: e2e4\n");
+
+    // A megabyte of move-shaped words, all of them illegal: each answered, none played.
+    std::string moves;
+    for (int i = 0; i < (1 << 20) / 5; ++i)
+        moves += "e2e5 ";
+    r = runXboard("new\n" + moves + "\n");
+    EXPECT_EQ(lines(r.out).size(), 1u + (1 << 20) / 5);
+    EXPECT_TRUE(r.session->gameMoves.empty());
+}
+
+TEST(XboardHostile, NulAndNonAsciiBytes) {
+    using namespace std::string_literals;
+    const std::vector<Unchanged> cases = {
+        {"NUL alone", game, "\0\n"s, {}},
+        {"NUL inside a command word", game, "pi\0ng 5\n"s, {}},
+        {"NUL after a command word", game, "ping\0 5\n"s, {}},
+        {"NUL inside a move", game, "g1\0f3\n"s, {}},
+        {"NUL as the promotion letter", game, "g1f3\0\n"s, {}},
+        {"bytes above 127 in a move", game, "g1f\xb3\n\xe7\x31\x66\x33\n"s, {}},
+        {"UTF-8 text", game, "\xc3\xa9\xc3\xa8 \xe2\x99\x9e \xf0\x9f\x90\xb4\n"s, {}},
+        {"bytes 0x80 to 0xff", game, "\x80\x81\xfe\xff\n"s, {}},
+        {"control characters", game, "\x01\x02\x1b[2J\x7f\n"s, {}},
+        {"NUL in a setboard", game, "setboard rnbqkbnr/pppp\0ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"s,
+         {"tellusererror Illegal position"}},
+        {"high byte in a setboard", game, "setboard rnbqkbnr/pppp\xe9ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"s,
+         {"tellusererror Illegal position"}},
+    };
+    for (const auto& c : cases)
+        expectUnchanged(c);
+    // The integer is read up to the NUL, which then is a word of its own.
+    EXPECT_EQ(runXboard("ping 5\0\n"s).out, "\npong 5\n");
+}
+
+}  // namespace
+}  // namespace brindlefox::hostile
