@@ -125,11 +125,15 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     bool found    = false;
     bool first    = true;
 
-    // 8. Principal-variation search over the legal moves.
+    // 8. Principal-variation search over the legal moves. Each child's table slot is
+    // fetched while the move before it is searched.
+    if (list.count > 0)
+        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(0)));
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.at(i);
+        if (i + 1 < list.count)
+            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
         board.makeMove(m);
-        board.transpositionTable.prefetch(board.currentNode().hashKey);
         if (board.leftInCheck(side, m, inCheck)) {
             board.unmakeMove(m);
             continue;

@@ -422,5 +422,34 @@ TEST(MakeUnmake, KeysOfTranspositions) {
     EXPECT_NE(keyAfter({"g1f3"}), keyAfter({"g1h3"}));
 }
 
+// The search warms the table slot of the next move with this guess: it must be the real key
+// for every move but castling and promotions, or the warming is wasted.
+TEST(MakeUnmake, LikelyKeyAfterIsTheKeyOfOrdinaryMoves) {
+    Board b(1024);
+    int   checked = 0;
+    for (const std::string& fen : {test::KiwipeteFen, std::string(test::StartFen)}) {
+        b.setFromFen(fen);
+        const MoveList first = b.generateMoves(false);
+        for (int i = 0; i < first.count; ++i) {
+            b.makeMove(first.at(i));
+            const MoveList second = b.generateMoves(false);
+            for (int j = 0; j < second.count; ++j) {
+                const Move m = second.at(j);
+                if (m.isCastling() || m.isPromotion())
+                    continue;
+                const std::uint64_t guess = b.likelyKeyAfter(m);
+                b.makeMove(m);
+                EXPECT_EQ(guess, b.currentNode().hashKey) << i << " " << j;
+                b.unmakeMove(m);
+                ++checked;
+            }
+            b.unmakeMove(first.at(i));
+        }
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_EQ(b.likelyKeyAfter(NullMove) ^ b.currentNode().hashKey,
+              b.zobrist.enPassantKeys[NoSquare] ^ b.zobrist.sideKey);
+}
+
 } // namespace
 } // namespace brindlefox
