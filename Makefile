@@ -39,9 +39,9 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # GAMES games against fairymax under the real xboard GUI (headless, colours alternating);
-# the PGN and logs go to $(BUILD)/match.
+# the PGN (match.pgn) and the logs go to out/match.
 match: build
-	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) --out $(BUILD)/match --print-pgn
+	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) --out out/match
 
 # Every libFuzzer target for FUZZ_SECONDS each, built with clang in build-fuzz; the corpus
 # grows there from run to run. Fails on any finding.

@@ -101,6 +101,11 @@ bool XboardSession::execute(const std::string& word) {
         if (!std::getline(in, rest))
             return false;
         std::string fen = rest.empty() ? rest : rest.substr(1);
+        // The word setboard as the last of the input, even with its line ended, is cut
+        // off by the end of input, not a position to refuse.
+        if (fen.find_first_not_of(" \t\r") == std::string::npos
+            && in.peek() == std::char_traits<char>::eof())
+            return false;
         // force mode stays as it was: a GUI setting up a game sends force, setboard, the
         // opponent's move, then go, and expects no reply before the go.
         if (setPosition(fen)) {
@@ -200,7 +205,9 @@ bool XboardSession::takeBack() {
 
 bool XboardSession::applyMoveText(const std::string& text) {
     Move m = parseMove(*this, text);
-    if (m.isNull() || !isLegal(*this, m))
+    // The reader drops a promotion letter on moves that cannot promote (e2e4q, e1g1q):
+    // only the move's own text is accepted.
+    if (m.isNull() || moveToText(m) != text || !isLegal(*this, m))
         return false;
     makeMove(m);
     gameMoves.push(m);

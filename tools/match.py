@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Plays Brindlefox against another xboard engine under the real xboard GUI.
+
+xboard runs headless (-noGUI on an Xvfb display) in match mode, alternating colours, each
+engine in a folder of its own so that each keeps its own game.log. Afterwards the PGN is
+read for the score and for how each game ended, and xboard's debug file for the engine's
+thinking lines (the depth of the last line before each move is the depth it reached).
+
+The run fails when any game ended other than by the rules or an adjudication (an illegal
+move, a crash, a broken pipe, an unfinished game), when Brindlefox lost on time, or when
+Brindlefox answered a move of the GUI with "Illegal move".
+
+    tools/match.py --engine build/console/brindlefox --games 2
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+
+XBOARD = "/usr/games/xboard"
+FAIRYMAX = "/usr/games/fairymax"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# How a game may end: by the rules as xboard checks them, or by a side's own claim or
+# resignation that xboard accepted (-testClaims makes false claims lose).
+FAIR_END = re.compile(r"adjudication|mate|stalemate|repetition|50-move|fifty|insufficient"
+                      r"|material|resign|draw|wins on time|on time", re.I)
+FOUL_END = re.compile(r"illegal|invalid|forfeit|exit|crash|error|disconnect|terminat"
+                      r"|broken|stall|abort", re.I)
+TIME_LOSS = re.compile(r"time", re.I)
+
+THINKING = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
+FIRST_SAYS = re.compile(r"^\d+ <first : (.*)$")
+FIRST_CLOCK = re.compile(r"^\d+ >first : time (-?\d+)\s*$")
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--engine", required=True, help="the brindlefox executable")
+    p.add_argument("--games", type=int, default=2, help="number of games (colours alternate)")
+    p.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command")
+    p.add_argument("--minutes", default="1", help="time per period, xboard's -tc")
+    p.add_argument("--moves", type=int, default=40, help="moves per period, xboard's -mps")
+    p.add_argument("--pause", type=int, default=10000,
+                   help="milliseconds between games, xboard's -matchPause; it must outlast any "
+                        "search of Brindlefox, which announces no ping to be waited for")
+    p.add_argument("--out", default="match-out", help="folder for the PGN, logs and scratch HOME")
+    p.add_argument("--print-pgn", action="store_true", help="print the PGN at the end")
+    return p.parse_args()
+
+
+def fresh_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def run_xboard(args, out):
+    engine = os.path.abspath(args.engine)
+    engine_dir = fresh_dir(os.path.join(out, "brindlefox"))
+    opponent_dir = fresh_dir(os.path.join(out, "opponent"))
+    home = fresh_dir(os.path.join(out, "home"))
+    pgn = os.path.join(out, "match.pgn")
+    debug = os.path.join(out, "xboard-debug.txt")
+    for f in (pgn, debug):
+        if os.path.exists(f):
+            os.remove(f)
+    opponent = args.opponent
+    if os.path.basename(opponent.split()[0]) == "fairymax":
+        opponent = os.path.join(HERE, "filter-computer.sh") + " " + opponent
+    command = [
+        "xvfb-run", "-a", XBOARD, "-noGUI",
+        "-fcp", engine, "-fd", engine_dir,
+        "-scp", opponent, "-sd", opponent_dir,
+        "-mg", str(args.games), "-tc", str(args.minutes), "-mps", str(args.moves),
+        "-sgf", pgn, "-xexit", "-autoCallFlag", "true", "-testClaims", "true",
+        "-saveSettingsOnExit", "false", "-matchPause", str(args.pause),
+        "-debug", "-nameOfDebugFile", debug, "-soundProgram", "/bin/true",
+    ]
+    env = dict(os.environ, HOME=home)
+    # A long game at 40 moves a minute lasts about ten minutes; allow for slow machines.
+    limit = 900 * args.games + 120
+    with open(os.path.join(out, "xboard-output.txt"), "w") as log:
+        proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        try:
+            status = proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            status = "timeout after %d s" % limit
+    return status, pgn, debug, os.path.join(engine_dir, "game.log")
+
+
+def read_games(pgn):
+    if not os.path.exists(pgn):
+        return []
+    games, tags, text = [], None, []
+    for line in open(pgn, encoding="utf-8", errors="replace"):
+        m = re.match(r'^\[(\w+) "(.*)"\]\s*$', line)
+        if m:
+            if m.group(1) == "Event" and tags is not None:
+                games.append((tags, " ".join(text)))
+                tags, text = None, []
+            if tags is None:
+                tags = {}
+            tags[m.group(1)] = m.group(2)
+        elif tags is not None:
+            text.append(line.strip())
+    if tags is not None:
+        games.append((tags, " ".join(text)))
+    return games
+
+
+def judge(tags, text):
+    """(Brindlefox's points, its colour, the ending's comment, a fault or None)."""
+    white, black = tags.get("White", ""), tags.get("Black", "")
+    if "brindlefox" in white.lower():
+        colour = "White"
+    elif "brindlefox" in black.lower():
+        colour = "Black"
+    else:
+        return 0, "?", "", "Brindlefox is neither side"
+    result = tags.get("Result", "*")
+    m = re.search(r"\{([^}]*)\}\s*(1-0|0-1|1/2-1/2|\*)\s*$", text)
+    comment = m.group(1) if m else ""
+    if result not in ("1-0", "0-1", "1/2-1/2"):
+        return 0, colour, comment, "unfinished game"
+    won = (result == "1-0") == (colour == "White")
+    points = 0.5 if result == "1/2-1/2" else (1.0 if won else 0.0)
+    if FOUL_END.search(comment) or not FAIR_END.search(comment):
+        return points, colour, comment, "ended by: " + (comment or "no comment")
+    if TIME_LOSS.search(comment) and points == 0.0 and "mate" not in comment.lower():
+        return points, colour, comment, "Brindlefox lost on time"
+    return points, colour, comment, None
+
+
+def engine_depths(debug):
+    """Depths reached for each move Brindlefox played, its refusals of GUI moves, and the
+    lowest clock the GUI gave it (centiseconds)."""
+    depths, refusals, depth, clocks = [], [], None, []
+    if not os.path.exists(debug):
+        return depths, refusals, None
+    for line in open(debug, encoding="utf-8", errors="replace"):
+        clock = FIRST_CLOCK.match(line)
+        if clock:
+            clocks.append(int(clock.group(1)))
+        m = FIRST_SAYS.match(line.rstrip("\n"))
+        if not m:
+            continue
+        said = m.group(1)
+        if said.startswith(" ply "):
+            depth = None
+        elif THINKING.match(said):
+            depth = int(THINKING.match(said).group(1))
+        elif said.startswith("move "):
+            if depth is not None:
+                depths.append(depth)
+            depth = None
+        elif said.startswith("Illegal move"):
+            refusals.append(said)
+    return depths, refusals, min(clocks) if clocks else None
+
+
+def main():
+    args = parse_args()
+    for tool in ("xvfb-run", XBOARD):
+        if not shutil.which(tool):
+            sys.exit("match: %s is not installed" % tool)
+    if not os.access(args.engine, os.X_OK):
+        sys.exit("match: no engine at %s" % args.engine)
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+
+    status, pgn, debug, game_log = run_xboard(args, out)
+    faults = []
+    if status != 0:
+        faults.append("xboard ended with status %s" % status)
+
+    games = read_games(pgn)
+    if len(games) != args.games:
+        faults.append("%d of %d games in %s" % (len(games), args.games, pgn))
+    score, tally = 0.0, {1.0: 0, 0.5: 0, 0.0: 0}
+    opponent = "?"
+    for n, (tags, text) in enumerate(games, 1):
+        points, colour, comment, fault = judge(tags, text)
+        score += points
+        tally[points] += 1
+        opponent = tags.get("Black" if colour == "White" else "White", "?")
+        print("game %d: Brindlefox as %s, %s {%s}" % (n, colour, tags.get("Result", "*"), comment))
+        if fault:
+            faults.append("game %d: %s" % (n, fault))
+
+    depths, refusals, lowest_clock = engine_depths(debug)
+    for said in refusals:
+        faults.append("Brindlefox refused a move of the GUI: " + said)
+
+    if os.path.exists(game_log):
+        lines = open(game_log, encoding="utf-8", errors="replace").read().splitlines()
+        # xboard keeps one engine process for the whole match; a second start means it had
+        # to restart a dead one. (At the end xboard quits at once, closing the engine's pipes
+        # while it may still be writing, so the last session need not log its exit.)
+        starts = lines.count("DEBUG: Brindlefox starting")
+        if starts != 1:
+            faults.append("game.log: %d engine starts for one match" % starts)
+    else:
+        faults.append("no game.log in the engine's folder")
+
+    print("Brindlefox against %s, %d games at %d moves in %s min: +%d =%d -%d, score %g/%d"
+          % (opponent, len(games), args.moves, args.minutes, tally[1.0], tally[0.5], tally[0.0],
+             score, len(games)))
+    if depths:
+        print("average depth reached: %.2f over %d moves (from %d to %d)"
+              % (sum(depths) / len(depths), len(depths), min(depths), max(depths)))
+    if lowest_clock is not None:
+        print("lowest clock Brindlefox was given before a move: %.2f s" % (lowest_clock / 100.0))
+    print("PGN: " + pgn)
+    if args.print_pgn and os.path.exists(pgn):
+        sys.stdout.write(open(pgn, encoding="utf-8", errors="replace").read())
+    for fault in faults:
+        print("FAULT: " + fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
