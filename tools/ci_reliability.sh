@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 SOAK_GAMES="${SOAK_GAMES:-20}"
 BUILD="$ROOT/build-reliability"
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"
 [ "$JOBS" -gt 8 ] && JOBS=8
 STOCKFISH=/usr/games/stockfish
 
