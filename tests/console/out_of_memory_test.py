@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """When the transposition table cannot be had, the engine says so on standard output and
 exits with a failure status, for each command that builds a Board."""
+import os
 import resource
 import subprocess
 import sys
@@ -23,7 +24,7 @@ def run(engine, text):
 
 
 def main():
-    engine = sys.argv[1]
+    engine = os.path.abspath(sys.argv[1])
     failures = 0
     cases = [
         ("divide 1\nquit\n", "> " + MESSAGE),
