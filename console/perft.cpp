@@ -15,10 +15,13 @@ std::uint64_t perft(Board& board, int depth) {
     const bool    inCheck = board.inCheck(side);
     std::uint64_t sum     = 0;
     for (int i = 0; i < list.count; ++i) {
-        board.makeMove(list.at(i));
-        if (!board.leftInCheck(side, list.at(i), inCheck))
-            sum += perft(board, depth - 1);
-        board.unmakeMove(list.at(i));
+        const Move m = list.moves[i].move;
+        board.makeMove(m);
+        // A leaf is made and tested like any other move; only the call that would return 1
+        // for it is saved.
+        if (!board.leftInCheck(side, m, inCheck))
+            sum += depth == 1 ? 1 : perft(board, depth - 1);
+        board.unmakeMove(m);
     }
     return sum;
 }
