@@ -20,6 +20,9 @@ constexpr int KillerDepths = 64;
 
 // The engine's one state object: the position, the Node stack, and everything the search
 // keeps between calls. Never copied: a copy would duplicate the transposition table.
+// The squares of each colour's pieces of each type, by slot.
+using PieceLists = Square[2][PieceTypeCount][PieceListSlots];
+
 class Board {
 public:
     Board();
@@ -77,6 +80,9 @@ public:
     void unmakeMove(Move m);
 
     MoveList generateMoves(bool capturesOnly) const;
+    // Whether m is one of the moves generateMoves(false) would list, found without listing
+    // them all.
+    bool generates(Move m) const;
 
     bool isAttacked(Color by, Square target) const;
     bool inCheck(Color side) const {
@@ -112,7 +118,7 @@ public:
     Move               killerMoves[KillerDepths][2];
     bool               showBoard;
     std::uint32_t      nodeCount;
-    Square             pieceList[2][PieceTypeCount][PieceListSlots];
+    PieceLists         pieceList;
     std::uint8_t       pieceCount[2][PieceTypeCount];
     std::uint8_t       pieceTotal[2];
     Piece              squares[128];
@@ -123,8 +129,13 @@ public:
     // clang-format on
 
 private:
+    template <bool CapturesOnly>
+    void addPawnMoves(MoveList& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
-    void addPieceMoves(MoveList& list, Color c) const;
+    void addPieceMoves(MoveList& list, Square from, Color c) const;
+    template <int Type, bool CapturesOnly>
+    void addMovesOfType(MoveList& list, Color c) const;
+    void addCastlingMoves(MoveList& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();

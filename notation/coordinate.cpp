@@ -81,19 +81,13 @@ bool isPlausible(const Board& board, Move m) {
 }
 
 bool isLegal(Board& board, Move m) {
-    if (!isPlausible(board, m) || !board.hasRoom())
+    if (!isPlausible(board, m) || !board.hasRoom() || !board.generates(m))
         return false;
-    const MoveList list = board.generateMoves(false);
-    for (int i = 0; i < list.count; ++i) {
-        if (list.at(i) != m)
-            continue;
-        const Color mover = board.sideToMove();
-        board.makeMove(m);
-        const bool legal = !board.inCheck(mover);
-        board.unmakeMove(m);
-        return legal;
-    }
-    return false;
+    const Color mover = board.sideToMove();
+    board.makeMove(m);
+    const bool legal = !board.inCheck(mover);
+    board.unmakeMove(m);
+    return legal;
 }
 
 }  // namespace brindlefox

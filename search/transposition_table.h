@@ -40,8 +40,12 @@ public:
         e.move    = move;
     }
     // Starts fetching a slot that is about to be probed; the table is far larger than the
-    // caches.
-    void prefetch(std::uint64_t key) const { __builtin_prefetch(&entries[slotFor(key)]); }
+    // caches. A 20-byte entry can straddle two cache lines: fetch both.
+    void prefetch(std::uint64_t key) const {
+        const char* entry = reinterpret_cast<const char*>(&entries[slotFor(key)]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + sizeof(Transposition) - 1);
+    }
     std::int32_t size() const { return entryCount; }
 
 private:

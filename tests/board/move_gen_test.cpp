@@ -251,7 +251,7 @@ TEST(GenerateMoves, CapturesOnlyIsTheFullListFiltered) {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 b kq - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
@@ -320,6 +320,37 @@ TEST(MoveList, GeneratorStaysWithinCapacity) {
         EXPECT_GT(list.count, 0) << fen;
         for (int i = 0; i < list.count; ++i)
             EXPECT_EQ(b.squares[list.at(i).from()].color(), White);
+    }
+}
+
+// generates() must answer exactly what membership in the full list answers, for every one
+// of the 65536 move values: castling, en passant and promotions included.
+TEST(GenerateMoves, GeneratesIsMembershipOfTheFullList) {
+    const std::vector<std::string> fens = {
+        test::StartFen,
+        test::KiwipeteFen,
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "8/5b2/8/3pP3/8/1K6/8/7k w - d6 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        "4k3/1P6/8/8/8/8/6p1/4K2R b K - 0 1",
+    };
+    Board b(1024);
+    for (const std::string& fen : fens) {
+        ASSERT_TRUE(b.setPosition(fen)) << fen;
+        const MoveList list = b.generateMoves(false);
+        std::set<std::uint16_t> listed;
+        for (int i = 0; i < list.count; ++i)
+            listed.insert(list.at(i).raw());
+        int found = 0;
+        for (int raw = 0; raw < 65536; ++raw) {
+            const Move m(static_cast<std::uint16_t>(raw));
+            const bool expected = listed.count(m.raw()) != 0;
+            ASSERT_EQ(b.generates(m), expected) << fen << " raw " << raw;
+            found += expected;
+        }
+        EXPECT_EQ(found, list.count) << fen;
     }
 }
 
