@@ -4,19 +4,14 @@
 
 #include "board/board.h"
 #include "console/perft.h"
+#include "tests/board/test_util.h"
 
 namespace brindlefox {
 namespace {
 
-struct PerftRow {
-    const char*   fen;
-    int           depth;
-    std::uint64_t leaves;
-};
-
 // Published deep counts; the start position's depth 7 does not fit 32 bits.
 // clang-format off
-const PerftRow rows[] = {
+const test::PerftRow rows[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690},
@@ -50,13 +45,7 @@ const PerftRow rows[] = {
 };
 // clang-format on
 
-TEST(PerftDeep, KnownCounts) {
-    Board b(1024);
-    for (const PerftRow& row : rows) {
-        ASSERT_TRUE(b.setPosition(row.fen)) << row.fen;
-        EXPECT_EQ(perft(b, row.depth), row.leaves) << row.fen << " depth " << row.depth;
-    }
-}
+TEST(PerftDeep, KnownCounts) { test::expectPerftCounts(rows); }
 
 } // namespace
 } // namespace brindlefox

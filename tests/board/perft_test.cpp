@@ -10,16 +10,10 @@
 namespace brindlefox {
 namespace {
 
-struct PerftRow {
-    const char*   fen;
-    int           depth;
-    std::uint64_t leaves;
-};
-
 // Published counts for the six standard positions, and positions aimed at single rules
 // whose counts were checked against Stockfish's `go perft`.
 // clang-format off
-const PerftRow rows[] = {
+const test::PerftRow rows[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, 20},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2, 400},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, 8902},
@@ -79,15 +73,7 @@ const PerftRow rows[] = {
 };
 // clang-format on
 
-TEST(Perft, KnownCounts) {
-    Board b(1024);
-    for (const PerftRow& row : rows) {
-        ASSERT_TRUE(b.setPosition(row.fen)) << row.fen;
-        const test::Snapshot before(b);
-        EXPECT_EQ(perft(b, row.depth), row.leaves) << row.fen << " depth " << row.depth;
-        EXPECT_TRUE(test::Snapshot(b).samePosition(before)) << row.fen;
-    }
-}
+TEST(Perft, KnownCounts) { test::expectPerftCounts(rows); }
 
 TEST(Perft, DepthZeroIsOneLeaf) {
     Board b(1024);

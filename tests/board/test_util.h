@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "console/perft.h"
 #include "notation/coordinate.h"
 
 namespace brindlefox::test {
@@ -72,5 +73,24 @@ struct Snapshot {
     }
     bool sameBytes(const Snapshot& o) const { return samePosition(o) && raw == o.raw; }
 };
+
+// A perft count to check: the position, the depth and the leaves.
+struct PerftRow {
+    const char*   fen;
+    int           depth;
+    std::uint64_t leaves;
+};
+
+// Each row's count through perft(), which must also leave the position as it found it.
+template <std::size_t N>
+void expectPerftCounts(const PerftRow (&rows)[N]) {
+    Board b(1024);
+    for (const PerftRow& row : rows) {
+        ASSERT_TRUE(b.setPosition(row.fen)) << row.fen;
+        const Snapshot before(b);
+        EXPECT_EQ(perft(b, row.depth), row.leaves) << row.fen << " depth " << row.depth;
+        EXPECT_TRUE(Snapshot(b).samePosition(before)) << row.fen;
+    }
+}
 
 } // namespace brindlefox::test
