@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "tests/search/search_helpers.h"
 
 namespace brindlefox {
 namespace {
@@ -151,14 +152,7 @@ TEST(Evaluate, MatchesThePlainRulesAlongRandomGames) {
         for (int ply = 0; ply < 200; ++ply) {
             ASSERT_EQ(evaluate(*b), referenceEvaluate(*b)) << fen << " after " << ply << " plies";
             ++positions;
-            MoveList          all = b->generateMoves(false);
-            std::vector<Move> legal;
-            for (int i = 0; i < all.count; ++i) {
-                b->makeMove(all.at(i));
-                if (!b->inCheck(opposite(b->sideToMove())))
-                    legal.push_back(all.at(i));
-                b->unmakeMove(all.at(i));
-            }
+            const std::vector<Move> legal = testing::legalMoves(*b);
             if (legal.empty() || !b->hasRoom())
                 break;
             b->makeMove(legal[random() % legal.size()]);

@@ -12,6 +12,7 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "search/move_ordering.h"
+#include "tests/search/search_helpers.h"
 
 namespace brindlefox {
 namespace {
@@ -242,14 +243,7 @@ TEST(OrderMoves, GeneratedListsMatchTheRules) {
         for (int ply = 0; ply < 60; ++ply) {
             check(*b, b->generateMoves(true));
             check(*b, b->generateMoves(false));
-            MoveList all = b->generateMoves(false);
-            std::vector<Move> legal;
-            for (int i = 0; i < all.count; ++i) {
-                b->makeMove(all.at(i));
-                if (!b->inCheck(opposite(b->sideToMove())))
-                    legal.push_back(all.at(i));
-                b->unmakeMove(all.at(i));
-            }
+            const std::vector<Move> legal = testing::legalMoves(*b);
             if (legal.empty())
                 break;
             b->makeMove(legal[random() % legal.size()]);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "notation/coordinate.h"
@@ -28,6 +29,20 @@ inline std::uint64_t nullChildKey(Board& b) {
     b.unmakeMove(NullMove);
     b.nodeCount -= 1;
     return key;
+}
+
+// The legal moves of the current position, in generation order.
+inline std::vector<Move> legalMoves(Board& b) {
+    const Color       side = b.sideToMove();
+    const MoveList    all  = b.generateMoves(false);
+    std::vector<Move> legal;
+    for (int i = 0; i < all.count; ++i) {
+        b.makeMove(all.at(i));
+        if (!b.inCheck(side))
+            legal.push_back(all.at(i));
+        b.unmakeMove(all.at(i));
+    }
+    return legal;
 }
 
 inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
