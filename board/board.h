@@ -18,11 +18,11 @@ constexpr int NodeCapacity = 2048;
 
 constexpr int KillerDepths = 64;
 
-// The engine's one state object: the position, the Node stack, and everything the search
-// keeps between calls. Never copied: a copy would duplicate the transposition table.
 // The squares of each colour's pieces of each type, by slot.
 using PieceLists = Square[2][PieceTypeCount][PieceListSlots];
 
+// The engine's one state object: the position, the Node stack, and everything the search
+// keeps between calls. Never copied: a copy would duplicate the transposition table.
 class Board {
 public:
     Board();
@@ -48,35 +48,7 @@ public:
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
-    std::uint64_t likelyKeyAfter(Move m) const {
-        const Node&   n   = nodes[top];
-        std::uint64_t key = n.hashKey ^ zobrist.enPassantKeys[n.enPassant] ^ zobrist.sideKey;
-        if (m.isNull())
-            return key;
-        const Square from  = m.from();
-        const Square to    = m.to();
-        const Piece  piece = squares[from];
-        const Piece  cap   = squares[to];
-        key ^= zobrist.pieceKeys[piece.color()][piece.type()][from]
-             ^ zobrist.pieceKeys[piece.color()][piece.type()][to];
-        if (!cap.isEmpty())
-            key ^= zobrist.pieceKeys[cap.color()][cap.type()][to];
-        if (m.kind() == EnPassant) {
-            const Square behind = piece.color() == White ? to - 16 : to + 16;
-            key ^= zobrist.pieceKeys[piece.color() ^ 1][Pawn][behind];
-        }
-        if (m.kind() == DoublePush)
-            key ^= zobrist.enPassantKeys[(from + to) / 2];
-        if (n.castlingRights.any()) {
-            for (int f = 0; f < 4; ++f) {
-                const Square corner = (f >> 1) * 112 + ((f & 1) ? 7 : 0);
-                const Square king   = (f >> 1) * 112 + 4;
-                if (n.castlingRights.test(f) && (from == corner || to == corner || from == king))
-                    key ^= zobrist.castlingKeys[f];
-            }
-        }
-        return key;
-    }
+    std::uint64_t likelyKeyAfter(Move m) const;
     void unmakeMove(Move m);
 
     MoveList generateMoves(bool capturesOnly) const;

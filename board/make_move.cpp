@@ -109,6 +109,37 @@ void Board::makeMove(Move m) {
     ++top;
 }
 
+std::uint64_t Board::likelyKeyAfter(Move m) const {
+    const Node&   n   = nodes[top];
+    std::uint64_t key = n.hashKey ^ zobrist.enPassantKeys[n.enPassant] ^ zobrist.sideKey;
+    if (m.isNull())
+        return key;
+    const Square from  = m.from();
+    const Square to    = m.to();
+    const Piece  piece = squares[from];
+    const Piece  cap   = squares[to];
+    key ^= zobrist.pieceKeys[piece.color()][piece.type()][from]
+         ^ zobrist.pieceKeys[piece.color()][piece.type()][to];
+    if (!cap.isEmpty())
+        key ^= zobrist.pieceKeys[cap.color()][cap.type()][to];
+    if (m.kind() == EnPassant) {
+        const Square behind = piece.color() == White ? to - 16 : to + 16;
+        key ^= zobrist.pieceKeys[piece.color() ^ 1][Pawn][behind];
+    }
+    if (m.kind() == DoublePush)
+        key ^= zobrist.enPassantKeys[(from + to) / 2];
+    if (n.castlingRights.any()) {
+        // Rights lost by a move touching a king's home or a rook's corner.
+        for (int f = 0; f < 4; ++f) {
+            const Square corner = (f >> 1) * 112 + ((f & 1) ? 7 : 0);
+            const Square king   = (f >> 1) * 112 + 4;
+            if (n.castlingRights.test(f) && (from == corner || to == corner || from == king))
+                key ^= zobrist.castlingKeys[f];
+        }
+    }
+    return key;
+}
+
 void Board::unmakeMove(Move m) {
     const Node&  n    = nodes[top];
     const int    kind = m.kind();
