@@ -115,7 +115,10 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             return score;
     }
 
-    // 7. Moves, ordered. Depths past the killer table use no killers.
+    // 7. Moves, ordered. Depths past the killer table use no killers. The hash move will
+    // come first: its child's slot can be fetched while the list is built.
+    if (!hashMove.isNull())
+        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
     MoveList   list    = board.generateMoves(false);
     const bool killers = depth < KillerDepths;
     orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
