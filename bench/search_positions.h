@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <ostream>
 
 #include "board/board.h"
 #include "search/search.h"
@@ -47,9 +46,8 @@ inline SearchResult searchPosition(const SearchPosition& p, int depth) {
     board->setPosition(p.fen);
     board->setLevel(1, 10'000'000);
     board->showBoard = false;
-    std::ostream      quiet(nullptr);
     const std::clock_t start = std::clock();
-    const Move         best  = findBestMove(*board, depth + 1, quiet);
+    const Move         best  = findBestMove(*board, depth + 1);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     return {board->nodeCount, best, seconds};
 }

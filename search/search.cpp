@@ -1,12 +1,10 @@
 #include "search/search.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "search/move_ordering.h"
-#include "xboard/thinking.h"
 
 namespace brindlefox {
 
@@ -203,11 +201,16 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     return inCheck ? MateScore - depth : 0;
 }
 
-Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
+Move findBestMove(Board& board, int depthLimit) {
+    SearchListener silent;
+    return findBestMove(board, depthLimit, silent);
+}
+
+Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
     TimeControl& tc = board.timeControl;
     tc.startSearch(board.currentNode().ply);
     const Color side = board.sideToMove();
-    printThinkingHeader(board, out);
+    listener.searchStarted(board);
     board.nodeCount = 0;
     Move     bestMove = NullMove;
     MoveList list     = board.generateMoves(false);
@@ -223,6 +226,9 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
     // searches are quiescence searches, far too short to poll the clock.
     int  depth  = 1;
     auto timeUp = [&] { return (depth > 1 || !bestMove.isNull()) && tc.isTimeUp(); };
+    auto report = [&](int score, Move m) {
+        listener.thinking(board, {depth, score, tc.elapsedCentiseconds(), board.nodeCount, m});
+    };
     for (; depth < depthLimit; ++depth) {
         if (timeUp())
             return bestMove;
@@ -243,14 +249,14 @@ Move findBestMove(Board& board, int depthLimit, std::ostream& out) {
             if (score > bestScore) {
                 bestScore = score;
                 bestMove  = m;
-                printThinkingLine(board, depth, score, m, out);
+                report(score, m);
             }
         }
         if (timeUp())
             return bestMove;
         if (!bestMove.isNull())
             board.transpositionTable.store(rootKey, bestScore, Exact, depth, bestMove);
-        printThinkingLine(board, depth, bestScore, bestMove, out);
+        report(bestScore, bestMove);
     }
     return bestMove;
 }

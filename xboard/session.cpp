@@ -223,7 +223,8 @@ void XboardSession::think() {
     }
     const std::int64_t depth = std::min(maxDepth, limits.maxSearchDepth);
     const int depthLimit = static_cast<int>(std::min<std::int64_t>(depth + 1, MaxSearchDepth + 1));
-    const Move m = findBestMove(*this, depthLimit, out);
+    ThinkingPrinter printer(out);
+    const Move      m = findBestMove(*this, depthLimit, printer);
 
     std::string line;
     if (m.isNull()) {

@@ -17,12 +17,18 @@ void printThinkingHeader(const Board& board, std::ostream& out) {
 }
 
 void printThinkingLine(Board& board, int depth, int score, Move m, std::ostream& out) {
+    const int elapsed = board.timeControl.elapsedCentiseconds();
+    printThinkingLine(board, {depth, score, elapsed, board.nodeCount, m}, out);
+}
+
+void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostream& out) {
     if (!board.showBoard)
         return;
-    const int elapsed = board.timeControl.elapsedCentiseconds();
-    const std::uint32_t nodes = board.nodeCount;
-    out << std::setw(4) << depth << std::setw(10) << score << std::setw(10) << elapsed
-        << std::setw(10) << nodes << std::setw(7) << " ";
+    const int  depth = figures.depth;
+    const Move m     = figures.move;
+    // The nodes were counted before the variation is built: its makes show in later lines.
+    out << std::setw(4) << depth << std::setw(10) << figures.score << std::setw(10)
+        << figures.centiseconds << std::setw(10) << figures.nodes << std::setw(7) << " ";
     // A root without legal moves has no variation to show.
     if (!m.isNull()) {
         const int ply = board.currentNode().ply;

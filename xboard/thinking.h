@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/types.h"
+#include "search/search.h"
 
 namespace brindlefox {
 
@@ -12,7 +13,22 @@ class Board;
 // Column titles for the thinking lines: ply, score, time, nodes, pv.
 void printThinkingHeader(const Board& board, std::ostream& out);
 // Depth, score, centiseconds, moves made, then the variation read back from the table.
+void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostream& out);
+// The same with the time and node columns read from the Board now.
 void printThinkingLine(Board& board, int depth, int score, Move m, std::ostream& out);
+
+// Writes a search's header and thinking lines to a stream.
+class ThinkingPrinter : public SearchListener {
+public:
+    explicit ThinkingPrinter(std::ostream& output) : out(output) {}
+    void searchStarted(Board& board) override { printThinkingHeader(board, out); }
+    void thinking(Board& board, const ThinkingFigures& figures) override {
+        printThinkingLine(board, figures, out);
+    }
+
+private:
+    std::ostream& out;
+};
 // The variation starting with m, in algebraic notation with move numbers, following the
 // table's best moves for up to remainingDepth further moves. Leaves the Board as it was.
 std::string pvText(Board& board, int remainingDepth, Move m);

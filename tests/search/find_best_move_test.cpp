@@ -35,6 +35,12 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// A search with its thinking output written to out, as the xboard session writes it.
+Move searchPrinting(Board& b, int depthLimit, std::ostream& out) {
+    ThinkingPrinter printer(out);
+    return findBestMove(b, depthLimit, printer);
+}
+
 std::string headerText(const Board& b) {
     std::ostringstream out;
     printThinkingHeader(b, out);
@@ -71,7 +77,7 @@ TEST_P(MateInN, FoundWithTheMateScoreOfItsDepth) {
     auto            b = boardAt(c.fen);
     b->setLevel(1, 100000);
     std::ostringstream out;
-    const Move         m = findBestMove(*b, c.depth + 1, out);
+    const Move         m = searchPrinting(*b, c.depth + 1, out);
     EXPECT_EQ(moveToText(m), c.move);
 
     // The mated side's node has remaining depth depth - 1 - 2 * (mateIn - 1).
@@ -110,7 +116,7 @@ TEST(FindBestMove, DepthLimitOneSearchesNothing) {
     for (int limit : {1, 0, -7}) {
         auto               b = boardAt(testing::StartFen);
         std::ostringstream out;
-        EXPECT_EQ(findBestMove(*b, limit, out), NullMove);
+        EXPECT_EQ(searchPrinting(*b, limit, out), NullMove);
         EXPECT_EQ(out.str(), headerText(*b));
         EXPECT_EQ(b->nodeCount, 0u);
     }
@@ -122,7 +128,7 @@ TEST(FindBestMove, NoLegalRootMove) {
         auto b = boardAt(fen);
         b->setLevel(1, 100000);
         std::ostringstream out;
-        EXPECT_EQ(findBestMove(*b, 4, out), NullMove) << fen;
+        EXPECT_EQ(searchPrinting(*b, 4, out), NullMove) << fen;
         const auto text = lines(out.str());
         ASSERT_EQ(text.size(), 4u) << out.str();
         for (int depth = 1; depth <= 3; ++depth) {
@@ -160,7 +166,7 @@ struct StopFixture : ::testing::Test {
         FakeClock::reads      = 0;
         FakeClock::jumpAtRead = read;
         std::ostringstream out;
-        const Move m = findBestMove(*b, 10, out);
+        const Move m = searchPrinting(*b, 10, out);
         EXPECT_EQ(out.str(), "");
         return m;
     }
@@ -210,7 +216,7 @@ TEST(FindBestMove, AfterALongGame) {
     b->showBoard = false;
     std::ostringstream out;
     const Node before = b->currentNode();
-    const Move m      = findBestMove(*b, 6, out);
+    const Move m      = searchPrinting(*b, 6, out);
     EXPECT_TRUE(isLegal(*b, m)) << m;
     EXPECT_EQ(b->currentNode(), before);
 }
@@ -223,9 +229,9 @@ TEST(FindBestMove, OnANearlyFullNodeStack) {
     b->setLevel(1, 100000);
     b->showBoard = false;
     std::ostringstream out;
-    EXPECT_TRUE(isLegal(*b, findBestMove(*b, 5, out)));
+    EXPECT_TRUE(isLegal(*b, searchPrinting(*b, 5, out)));
     b->makeMove(parseMove(*b, "e2e4"));
-    EXPECT_EQ(findBestMove(*b, 5, out), NullMove) << "no room for a root move";
+    EXPECT_EQ(searchPrinting(*b, 5, out), NullMove) << "no room for a root move";
 }
 
 }  // namespace
