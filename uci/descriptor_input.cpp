@@ -38,4 +38,4 @@ std::streamsize DescriptorInput::showmanyc() {
     return fill() ? egptr() - gptr() : -1;
 }
 
-} // namespace brindlefox
+}  // namespace brindlefox

@@ -25,4 +25,4 @@ private:
     char buffer[65536];
 };
 
-} // namespace brindlefox
+}  // namespace brindlefox

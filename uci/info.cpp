@@ -46,4 +46,4 @@ std::string uciVariation(Board& board, int remainingDepth, Move m) {
     return coordinates.text;
 }
 
-} // namespace brindlefox
+}  // namespace brindlefox

@@ -17,4 +17,4 @@ std::string uciScore(int score, int depth);
 // not legal where it stands (a slot shared by two positions can hold such a move).
 std::string uciVariation(Board& board, int remainingDepth, Move m);
 
-} // namespace brindlefox
+}  // namespace brindlefox

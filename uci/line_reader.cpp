@@ -38,4 +38,4 @@ LineReader::Status LineReader::finish(std::string& line) {
     return tooLong ? Status::TooLong : Status::Line;
 }
 
-} // namespace brindlefox
+}  // namespace brindlefox

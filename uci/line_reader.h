@@ -15,8 +15,8 @@ public:
 
     enum class Status {
         Line,    // a line, or the last one, cut off by the end of input
-        TooLong, // a line beyond MaxLineLength, dropped
-        Waiting, // no whole line has arrived yet
+        TooLong,  // a line beyond MaxLineLength, dropped
+        Waiting,  // no whole line has arrived yet
         Ended,   // nothing more will come
     };
 
@@ -31,9 +31,9 @@ private:
 
     std::streambuf& source;
     bool            interactive;
-    std::string     partial; // the part of a line read so far
+    std::string     partial;  // the part of a line read so far
     bool            overlong = false;
     bool            ended    = false;
 };
 
-} // namespace brindlefox
+}  // namespace brindlefox

@@ -82,6 +82,15 @@ bool readInteger(const std::string& word, std::int64_t& value) {
     return true;
 }
 
+// e2e4, e7e8q: what can stand in a list of moves.
+bool isMoveShaped(const std::string& word) {
+    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
+    return (word.size() == 4
+            || (word.size() == 5 && std::string("nbrq").find(word[4]) != std::string::npos))
+           && in(word[0], 'a', 'h') && in(word[1], '1', '8') && in(word[2], 'a', 'h')
+           && in(word[3], '1', '8');
+}
+
 bool hasLegalMove(Board& board) {
     const Color    side = board.sideToMove();
     const MoveList list = board.generateMoves(false);
@@ -112,18 +121,20 @@ std::string setUp(Board& board, const std::string& fen, const std::vector<std::s
     return {};
 }
 
-// The values a go can carry; -1 where one is not given. Times are milliseconds.
+// The values a go can carry, NotGiven where one is not. Times are milliseconds.
 struct GoRequest {
-    std::int64_t time[2]      = {-1, -1};
+    static constexpr std::int64_t NotGiven = std::numeric_limits<std::int64_t>::min();
+
+    std::int64_t time[2]      = {NotGiven, NotGiven};
     std::int64_t increment[2] = {0, 0};
     std::int64_t movesToGo    = 0;
-    std::int64_t moveTime     = -1;
-    std::int64_t depth        = -1;
-    std::int64_t nodes        = -1;
+    std::int64_t moveTime     = NotGiven;
+    std::int64_t depth        = NotGiven;
+    std::int64_t nodes        = NotGiven;
     bool         infinite     = false;
 };
 
-} // namespace
+}  // namespace
 
 UciSession::UciSession(std::istream& input, std::ostream& output, std::string name,
                        SessionLimits sessionLimits)
@@ -234,7 +245,7 @@ void UciSession::setDebug(const std::vector<std::string>& args) {
     if (mode == "on") {
         if (!debugging) {
             debugLog.open("game.log", std::ios::app);
-            log(">debug on"); // read before the log was open
+            log(">debug on");  // read before the log was open
         }
         debugging = true;
     } else if (mode == "off") {
@@ -246,39 +257,40 @@ void UciSession::setDebug(const std::vector<std::string>& args) {
 }
 
 void UciSession::setOption(const std::vector<std::string>& args) {
-    if (args.empty() || lowerCase(args.front()) != "name") {
-        info("setoption needs name");
-        return;
-    }
-    auto              valueAt = std::find_if(args.begin() + 1, args.end(),
+    auto              valueAt = std::find_if(args.begin(), args.end(),
                                              [](const std::string& w) { return lowerCase(w) == "value"; });
-    const std::string name    = joined(args.begin() + 1, valueAt);
-    const bool        given   = valueAt != args.end();
-    const std::string value   = given ? joined(valueAt + 1, args.end()) : "";
-    if (lowerCase(name) == "hash") {
+    const std::string name =
+        args.empty() || lowerCase(args.front()) != "name" ? "" : joined(args.begin() + 1, valueAt);
+    const std::string value = valueAt == args.end() ? "" : joined(valueAt + 1, args.end());
+    if (name.empty())
+        info("setoption needs name and the option's name");
+    else if (lowerCase(name) == "hash")
         setHash(value);
-    } else if (lowerCase(name) == "clear hash") {
+    else if (lowerCase(name) == "clear hash")
         transpositionTable.clear();
-    } else {
+    else
         info("unknown option: " + shown(name));
-    }
 }
 
 void UciSession::setHash(const std::string& value) {
     std::int64_t mib = 0;
     if (!readInteger(value, mib) || mib < 1 || mib > MaxHashMiB) {
-        info("Hash takes a whole number of MiB from 1 to " + std::to_string(MaxHashMiB) + ", not "
-             + shown(value));
+        info("Hash takes a whole number of MiB from 1 to " + std::to_string(MaxHashMiB)
+             + (value.empty() ? "" : ", not " + shown(value)));
         return;
     }
     const auto entries =
         static_cast<std::int32_t>(mib * (1 << 20) / std::int64_t{sizeof(Transposition)});
+    bool had = mib <= limits.maxTableMiB;
     try {
-        if (entries == transpositionTable.size())
+        if (had && entries == transpositionTable.size())
             transpositionTable.clear();
-        else
+        else if (had)
             transpositionTable.resize(entries);
     } catch (const std::bad_alloc&) {
+        had = false;
+    }
+    if (!had) {
         info("no memory for a Hash of " + std::to_string(mib) + " MiB; it stays at "
              + std::to_string(hashMiB) + " MiB");
         return;
@@ -353,8 +365,7 @@ bool UciSession::go(const std::vector<std::string>& args) {
             info("go: ponder is not supported; searching as without it");
         } else if (w == "searchmoves") {
             info("go: searchmoves is not supported; searching every move");
-            while (i + 1 < args.size() && args[i + 1].size() >= 4 && args[i + 1].size() <= 5
-                   && args[i + 1][0] >= 'a' && args[i + 1][0] <= 'h')
+            while (i + 1 < args.size() && isMoveShaped(args[i + 1]))
                 ++i;
         } else if (w == "mate") {
             std::int64_t ignored = 0;
@@ -367,29 +378,33 @@ bool UciSession::go(const std::vector<std::string>& args) {
     }
 
     // The limits: the mover's clock, a time per move, a depth, a node count; none of them
-    // leaves a search that only stop ends.
-    const Color us    = sideToMove();
-    const bool  clock = !r.infinite && r.moveTime < 0 && r.time[us] >= 0;
+    // leaves a search that only stop ends. Values out of range are taken as their bound.
+    constexpr std::int64_t NotGiven = GoRequest::NotGiven;
+    const Color            us       = sideToMove();
+    const bool             perMove  = !r.infinite && r.moveTime != NotGiven;
+    const bool             clock    = !r.infinite && !perMove && r.time[us] != NotGiven;
     setLevel(1, 10'000'000);
-    if (!r.infinite && r.moveTime >= 0)
-        setMoveTime(r.moveTime / 10);
+    if (perMove)
+        setMoveTime(std::max<std::int64_t>(r.moveTime, 0) / 10);
     else if (clock)
         setClock(static_cast<int>(std::clamp<std::int64_t>(r.movesToGo, 0, 1'000'000)),
-                 r.time[us] / 10, std::max<std::int64_t>(r.increment[us], 0) / 10);
-    const bool         timed = clock || (!r.infinite && r.moveTime >= 0);
-    const std::int64_t depth =
-        r.depth < 0 ? MaxSearchDepth : std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth);
-    search           = Search{};
-    search.stopOnly  = !timed && r.depth < 0 && r.nodes < 0;
-    search.holdMove  = r.infinite && r.depth < 0 && r.nodes < 0;
-    search.nodeLimit = r.nodes < 0 ? std::numeric_limits<std::uint64_t>::max()
-                                   : static_cast<std::uint64_t>(r.nodes);
+                 std::max<std::int64_t>(r.time[us], 0) / 10,
+                 std::max<std::int64_t>(r.increment[us], 0) / 10);
+    const bool limited = r.depth != NotGiven || r.nodes != NotGiven;
+    const int  depth   = r.depth == NotGiven
+                             ? MaxSearchDepth
+                             : static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
+    search             = Search{};
+    search.stopOnly    = !perMove && !clock && !limited;
+    search.holdMove    = r.infinite && !limited;
+    search.nodeLimit   = r.nodes == NotGiven
+                             ? std::numeric_limits<std::uint64_t>::max()
+                             : static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
 
     Move best = NullMove;
     if (hasLegalMove(*this)) {
-        const int depthLimit =
-            static_cast<int>(std::min<std::int64_t>(depth, limits.maxSearchDepth)) + 1;
-        best = findBestMove(*this, depthLimit, *this);
+        const int depthLimit = std::min(depth, limits.maxSearchDepth) + 1;
+        best                 = findBestMove(*this, depthLimit, *this);
     } else {
         say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
     }
@@ -495,4 +510,4 @@ void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
     say(line);
 }
 
-} // namespace brindlefox
+}  // namespace brindlefox

@@ -35,15 +35,15 @@ public:
 
     int           hashMiB   = DefaultHashMiB;
     bool          debugging = false;
-    std::ofstream debugLog; // game.log, open while debug is on
+    std::ofstream debugLog;  // game.log, open while debug is on
 
 private:
     // What the current go asked for and how far the search has come.
     struct Search {
-        bool          stopOnly  = false; // no limit but stop: the end of input ends it too
-        bool          holdMove  = false; // infinite: the answer waits for stop
+        bool          stopOnly  = false;  // no limit but stop: the end of input ends it too
+        bool          holdMove  = false;  // infinite: the answer waits for stop
         std::uint64_t nodeLimit = 0;
-        std::uint64_t nodes     = 0; // made moves, counted on past the 32-bit counter
+        std::uint64_t nodes     = 0;  // made moves, counted on past the 32-bit counter
         std::uint32_t lastCount = 0;
         bool          stopped   = false;
         bool          quit      = false;
@@ -59,14 +59,14 @@ private:
     static Command commandOf(const std::string& line);
     void           reportSkipped(const Command& c);
 
-    bool execute(const std::string& line); // false on quit
+    bool execute(const std::string& line);  // false on quit
     void identify();
     void setDebug(const std::vector<std::string>& args);
     void setOption(const std::vector<std::string>& args);
     void setHash(const std::string& value);
     void newGame();
     void setUpPosition(const std::vector<std::string>& args);
-    bool go(const std::vector<std::string>& args); // false when quit came during it
+    bool go(const std::vector<std::string>& args);  // false when quit came during it
 
     // Reads what has arrived during the search (waiting for it when asked): isready is
     // answered, stop and quit end the search, debug is switched, and the rest is held for
@@ -94,4 +94,4 @@ private:
     Search                  search;
 };
 
-} // namespace brindlefox
+}  // namespace brindlefox
