@@ -91,19 +91,6 @@ bool isMoveShaped(const std::string& word) {
            && in(word[3], '1', '8');
 }
 
-bool hasLegalMove(Board& board) {
-    const Color    side = board.sideToMove();
-    const MoveList list = board.generateMoves(false);
-    for (int i = 0; i < list.count; ++i) {
-        board.makeMove(list.at(i));
-        const bool legal = !board.inCheck(side);
-        board.unmakeMove(list.at(i));
-        if (legal)
-            return true;
-    }
-    return false;
-}
-
 // Sets the position and plays the moves on it; the fault, or nothing.
 std::string setUp(Board& board, const std::string& fen, const std::vector<std::string>& moves) {
     if (!board.setPosition(fen))
@@ -401,13 +388,11 @@ bool UciSession::go(const std::vector<std::string>& args) {
                              ? std::numeric_limits<std::uint64_t>::max()
                              : static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
 
-    Move best = NullMove;
-    if (hasLegalMove(*this)) {
-        const int depthLimit = std::min(depth, limits.maxSearchDepth) + 1;
-        best                 = findBestMove(*this, depthLimit, *this);
-    } else {
+    // No move only when there is no legal one: the search always scores a root move first.
+    // (Trying the moves here would reorder the piece lists, and so the search.)
+    const Move best = findBestMove(*this, std::min(depth, limits.maxSearchDepth) + 1, *this);
+    if (best.isNull())
         say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
-    }
     while (search.holdMove && !search.stopped)
         readDuringSearch(true);
     if (search.quit)
@@ -503,11 +488,12 @@ std::string UciSession::figuresText() const {
 
 void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
     countNodes(figures.nodes);
+    // A root without a legal move is answered once the search ends.
+    if (figures.move.isNull())
+        return;
     std::string line = "info depth " + std::to_string(figures.depth) + " score "
                        + uciScore(figures.score, figures.depth) + " " + figuresText();
-    if (!figures.move.isNull())
-        line += " pv " + uciVariation(board, figures.depth, figures.move);
-    say(line);
+    say(line + " pv " + uciVariation(board, figures.depth, figures.move));
 }
 
 }  // namespace brindlefox
