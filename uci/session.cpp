@@ -156,16 +156,8 @@ void UciSession::run() {
             line = std::move(held.front());
             held.pop_front();
             heldBytes -= line.size();
-        } else {
-            const auto status = reader.next(line, true);
-            if (status == LineReader::Status::Ended)
-                break;
-            if (status == LineReader::Status::TooLong) {
-                info("line longer than " + std::to_string(LineReader::MaxLineLength)
-                     + " bytes ignored");
-                continue;
-            }
-            log(">" + line);
+        } else if (nextLine(line, true) == LineReader::Status::Ended) {
+            break;
         }
         if (!execute(line))
             break;
@@ -177,25 +169,32 @@ void UciSession::run() {
 UciSession::Command UciSession::commandOf(const std::string& line) {
     const auto words = splitWords(line);
     // Unknown words before a command are skipped, as the protocol asks.
-    const auto at = std::find_if(words.begin(), words.end(), isCommand);
+    const auto        at      = std::find_if(words.begin(), words.end(), isCommand);
+    const std::string unknown = at == words.begin() ? "" : words.front();
     if (at == words.end())
-        return {"", words, ""};
-    return {*at, {at + 1, words.end()}, at != words.begin() ? words.front() : ""};
+        return {"", {}, unknown};
+    return {*at, {at + 1, words.end()}, unknown};
 }
 
-void UciSession::reportSkipped(const Command& c) {
-    if (!c.skipped.empty())
-        info("unknown command: " + shown(c.skipped));
+void UciSession::reportUnknown(const Command& c) {
+    if (!c.unknown.empty())
+        info("unknown command: " + shown(c.unknown));
+}
+
+LineReader::Status UciSession::nextLine(std::string& line, bool wait) {
+    for (;;) {
+        const auto status = reader.next(line, wait);
+        if (status == LineReader::Status::Line)
+            log(">" + line);
+        if (status != LineReader::Status::TooLong)
+            return status;
+        info("line longer than " + std::to_string(LineReader::MaxLineLength) + " bytes ignored");
+    }
 }
 
 bool UciSession::execute(const std::string& line) {
     const Command c = commandOf(line);
-    if (c.word.empty()) {
-        if (!c.args.empty())
-            info("unknown command: " + shown(c.args.front()));
-        return true;
-    }
-    reportSkipped(c);
+    reportUnknown(c);
     const std::string&              command = c.word;
     const std::vector<std::string>& args    = c.args;
     if (command == "uci")
@@ -430,7 +429,7 @@ void UciSession::countNodes(std::uint32_t count) {
 bool UciSession::readDuringSearch(bool wait) {
     std::string line;
     while (!search.stopped) {
-        const auto status = reader.next(line, wait);
+        const auto status = nextLine(line, wait);
         if (status == LineReader::Status::Waiting)
             break;
         if (status == LineReader::Status::Ended) {
@@ -438,18 +437,10 @@ bool UciSession::readDuringSearch(bool wait) {
             search.stopped = search.stopOnly;
             break;
         }
-        if (status == LineReader::Status::TooLong) {
-            info("line longer than " + std::to_string(LineReader::MaxLineLength)
-                 + " bytes ignored");
-            continue;
-        }
-        log(">" + line);
         const Command c = commandOf(line);
-        const bool    immediate =
-            c.word == "isready" || c.word == "stop" || c.word == "quit" || c.word == "debug";
-        if (immediate)
-            reportSkipped(c);
-        if (c.word.empty() && c.args.empty()) {
+        if (c.word == "isready" || c.word == "stop" || c.word == "quit" || c.word == "debug")
+            reportUnknown(c);
+        if (c.word.empty() && c.unknown.empty()) {
             continue;
         } else if (c.word == "isready") {
             say("readyok");

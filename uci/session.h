@@ -49,24 +49,26 @@ private:
         bool          quit      = false;
     };
 
-    // A line's first command word and the words after it, with the first of any unknown
-    // words before it; no word when the line holds no command (args then holds them all).
+    // A line's first command word and the words after it, and the line's first word when
+    // that is not the command; both words are empty for a blank line.
     struct Command {
         std::string              word;
         std::vector<std::string> args;
-        std::string              skipped;
+        std::string              unknown;
     };
     static Command commandOf(const std::string& line);
-    void           reportSkipped(const Command& c);
+    void           reportUnknown(const Command& c);
 
-    bool execute(const std::string& line);  // false on quit
-    void identify();
-    void setDebug(const std::vector<std::string>& args);
-    void setOption(const std::vector<std::string>& args);
-    void setHash(const std::string& value);
-    void newGame();
-    void setUpPosition(const std::vector<std::string>& args);
-    bool go(const std::vector<std::string>& args);  // false when quit came during it
+    // The next line, logged; a line too long is refused and the one after it read instead.
+    LineReader::Status nextLine(std::string& line, bool wait);
+    bool               execute(const std::string& line);  // false on quit
+    void               identify();
+    void               setDebug(const std::vector<std::string>& args);
+    void               setOption(const std::vector<std::string>& args);
+    void               setHash(const std::string& value);
+    void               newGame();
+    void               setUpPosition(const std::vector<std::string>& args);
+    bool               go(const std::vector<std::string>& args);  // false when quit came during it
 
     // Reads what has arrived during the search (waiting for it when asked): isready is
     // answered, stop and quit end the search, debug is switched, and the rest is held for
