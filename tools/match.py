@@ -56,6 +56,8 @@ def parse_args():
     p.add_argument("--minutes", default="1", help="time per period, xboard's -tc")
     p.add_argument("--moves", type=int, default=40, help="moves per period, xboard's -mps")
     p.add_argument("--inc", default=None, help="increment in seconds, xboard's -inc")
+    p.add_argument("--st", default=None,
+                   help="time a move instead of a clock, xboard's -st (minutes or minutes:seconds)")
     p.add_argument("--pause", type=int, default=1000,
                    help="milliseconds between games, xboard's -matchPause (xboard also waits "
                         "for each engine's answer to ping before a game)")
@@ -108,6 +110,8 @@ def run_xboard(args, out, games, cpu=None, positions=None):
     ]
     if args.inc is not None:
         command += ["-inc", str(args.inc)]
+    if args.st is not None:
+        command += ["-st", str(args.st)]
     if positions:
         command += ["-lpf", positions, "-lpi", "-1"]
     if args.draw_after:
@@ -292,7 +296,9 @@ def main():
         else:
             faults.append("%sno game.log in the engine's folder" % where)
 
-    if args.inc is not None:
+    if args.st is not None:
+        control = "%s min a move" % args.st
+    elif args.inc is not None:
         control = "%s min + %s s" % (args.minutes, args.inc)
     else:
         control = "%d moves in %s min" % (args.moves, args.minutes)
