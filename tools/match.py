@@ -11,6 +11,15 @@ move, a crash, a broken pipe, an unfinished game), when Brindlefox lost on time,
 Brindlefox answered a move of the GUI with "Illegal move".
 
     tools/match.py --engine build/console/brindlefox --games 2
+
+With --installed NICKNAME instead of --engine, the engine is the one installed on the machine
+and registered with xboard (a plugin file in /usr/share/games/plugins/xboard or
+/usr/local/share/games/plugins/xboard), started the way a user picks it from xboard's list
+of engines: a first xboard run registers the installed engines in a fresh settings file in
+the output folder, as xboard does when it starts, and the match runs `xboard -fe NICKNAME`
+with those settings.
+
+    tools/match.py --installed brindlefox --games 1
 """
 
 import argparse
@@ -20,6 +29,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 XBOARD = "/usr/games/xboard"
 FAIRYMAX = "/usr/games/fairymax"
@@ -36,11 +46,15 @@ TIME_LOSS = re.compile(r"time", re.I)
 THINKING = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
 FIRST_SAYS = re.compile(r"^\d+ <first : (.*)$")
 FIRST_CLOCK = re.compile(r"^\d+ >first : time (-?\d+)\s*$")
+STARTED = re.compile(r'^StartChildProcess \(dir="[^"]*"\) (.*)$')
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--engine", required=True, help="the brindlefox executable")
+    first = p.add_mutually_exclusive_group(required=True)
+    first.add_argument("--engine", help="the brindlefox executable")
+    first.add_argument("--installed", metavar="NICKNAME",
+                       help="the installed engine, by its name in xboard's list of engines")
     p.add_argument("--games", type=int, default=2, help="number of games (colours alternate)")
     p.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command")
     p.add_argument("--minutes", default="1", help="time per period, xboard's -tc")
@@ -59,8 +73,60 @@ def fresh_dir(path):
     return path
 
 
-def run_xboard(args, out):
-    engine = os.path.abspath(args.engine)
+def registered_engines(settings):
+    """xboard's list of engines in a settings file: {nickname: line}. A line is the command,
+    or a quoted nickname followed by options; the nickname is the first word without its
+    folder, as xboard's -fe matches it."""
+    text = open(settings, encoding="utf-8", errors="replace").read() if os.path.exists(settings) else ""
+    m = re.search(r"^-firstChessProgramNames \{(.*?)^\}", text, re.M | re.S)
+    engines = {}
+    for line in (m.group(1).splitlines() if m else []):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        word = line[1:line.index('"', 1)] if line.startswith('"') and '"' in line[1:] else line.split()[0]
+        engines.setdefault(os.path.basename(word), line)
+    return engines
+
+
+def register_installed(out):
+    """Starts xboard once with fresh settings, as a user who has just installed an engine:
+    at start-up xboard adds each engine of its plugin folders to its list of engines and then
+    waits; asked to end (SIGTERM), it saves its settings as on Quit (-saveDate 0: as for a
+    user who has never saved any). Returns the settings file and xboard's list."""
+    settings = os.path.join(out, "xboard-settings.ini")
+    debug = os.path.join(out, "xboard-register-debug.txt")
+    pid_file = os.path.join(out, "xboard-register.pid")
+    for f in (settings, debug, pid_file):
+        if os.path.exists(f):
+            os.remove(f)
+    xboard = [XBOARD, "-noGUI", "-ncp", "-saveDate", "0", "-saveSettingsFile", settings,
+              "-saveSettingsOnExit", "true", "-debug", "-nameOfDebugFile", debug,
+              "-soundProgram", "/bin/true"]
+    # xboard runs in the background of a shell under xvfb-run, so that the signal reaches
+    # xboard alone while its display stays up.
+    command = ["xvfb-run", "-a", "sh", "-c", 'echo $$ >"$0"; exec "$@"', pid_file] + xboard
+    with open(os.path.join(out, "xboard-register-output.txt"), "w") as log:
+        proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        # The back end writes the version line once the plugin folders have been read.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and proc.poll() is None:
+            if os.path.exists(debug) and os.path.exists(pid_file) and "\nVersion: " in open(
+                    debug, encoding="utf-8", errors="replace").read():
+                break
+            time.sleep(0.1)
+        if proc.poll() is None and os.path.exists(pid_file):
+            os.kill(int(open(pid_file).read()), signal.SIGTERM)
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+    return settings, registered_engines(settings)
+
+
+def run_xboard(args, out, first):
     engine_dir = fresh_dir(os.path.join(out, "brindlefox"))
     opponent_dir = fresh_dir(os.path.join(out, "opponent"))
     home = fresh_dir(os.path.join(out, "home"))
@@ -74,7 +140,7 @@ def run_xboard(args, out):
         opponent = os.path.join(HERE, "filter-computer.sh") + " " + opponent
     command = [
         "xvfb-run", "-a", XBOARD, "-noGUI",
-        "-fcp", engine, "-fd", engine_dir,
+        *first, "-fd", engine_dir,
         "-scp", opponent, "-sd", opponent_dir,
         "-mg", str(args.games), "-tc", str(args.minutes), "-mps", str(args.moves),
         "-sgf", pgn, "-xexit", "-autoCallFlag", "true", "-testClaims", "true",
@@ -139,6 +205,16 @@ def judge(tags, text):
     return points, colour, comment, None
 
 
+def started_first(debug):
+    """The command xboard started as the first engine, from its debug file."""
+    if os.path.exists(debug):
+        for line in open(debug, encoding="utf-8", errors="replace"):
+            m = STARTED.match(line.rstrip("\n"))
+            if m:
+                return m.group(1)
+    return None
+
+
 def engine_depths(debug):
     """Depths reached for each move Brindlefox played, its refusals of GUI moves, and the
     lowest clock the GUI gave it (centiseconds)."""
@@ -171,13 +247,24 @@ def main():
     for tool in ("xvfb-run", XBOARD):
         if not shutil.which(tool):
             sys.exit("match: %s is not installed" % tool)
-    if not os.access(args.engine, os.X_OK):
-        sys.exit("match: no engine at %s" % args.engine)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
+    if args.installed:
+        settings, engines = register_installed(out)
+        if args.installed not in engines:
+            sys.exit("match: xboard registered no engine named %s; its list: %s"
+                     % (args.installed, ", ".join(sorted(engines)) or "none"))
+        print("xboard's list of engines: %s = %s" % (args.installed, engines[args.installed]))
+        first = ["-ini", settings, "-fe", args.installed]
+    else:
+        if not os.access(args.engine, os.X_OK):
+            sys.exit("match: no engine at %s" % args.engine)
+        first = ["-fcp", os.path.abspath(args.engine)]
 
-    status, pgn, debug, game_log = run_xboard(args, out)
+    status, pgn, debug, game_log = run_xboard(args, out, first)
     faults = []
+    if args.installed:
+        print("first engine started as: %s" % started_first(debug))
     if status != 0:
         faults.append("xboard ended with status %s" % status)
 
