@@ -243,8 +243,9 @@ void UciSession::setDebug(const std::vector<std::string>& args) {
 }
 
 void UciSession::setOption(const std::vector<std::string>& args) {
-    auto              valueAt = std::find_if(args.begin(), args.end(),
-                                             [](const std::string& w) { return lowerCase(w) == "value"; });
+    auto isValue = [](const std::string& w) { return lowerCase(w) == "value"; };
+    auto valueAt = std::find_if(args.begin(), args.end(), isValue);
+
     const std::string name =
         args.empty() || lowerCase(args.front()) != "name" ? "" : joined(args.begin() + 1, valueAt);
     const std::string value = valueAt == args.end() ? "" : joined(valueAt + 1, args.end());
@@ -377,15 +378,16 @@ bool UciSession::go(const std::vector<std::string>& args) {
                  std::max<std::int64_t>(r.time[us], 0) / 10,
                  std::max<std::int64_t>(r.increment[us], 0) / 10);
     const bool limited = r.depth != NotGiven || r.nodes != NotGiven;
-    const int  depth   = r.depth == NotGiven
-                             ? MaxSearchDepth
-                             : static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
-    search             = Search{};
-    search.stopOnly    = !perMove && !clock && !limited;
-    search.holdMove    = r.infinite && !limited;
-    search.nodeLimit   = r.nodes == NotGiven
-                             ? std::numeric_limits<std::uint64_t>::max()
-                             : static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
+    int        depth   = MaxSearchDepth;
+    if (r.depth != NotGiven)
+        depth = static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
+
+    search           = Search{};
+    search.stopOnly  = !perMove && !clock && !limited;
+    search.holdMove  = r.infinite && !limited;
+    search.nodeLimit = r.nodes == NotGiven
+                           ? std::numeric_limits<std::uint64_t>::max()
+                           : static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
 
     // No move only when there is no legal one: the search always scores a root move first.
     // (Trying the moves here would reorder the piece lists, and so the search.)

@@ -115,7 +115,6 @@ UciState::UciState(const UciSession& s)
 }
 
 UciResult runUci(const std::string& input, int maxSearchDepth, int maxTableMiB) {
-    std::remove("game.log");
     UciResult          result;
     std::istringstream in(input);
     std::ostringstream out;
@@ -128,11 +127,8 @@ UciResult runUci(const std::string& input, int maxSearchDepth, int maxTableMiB) 
     auto all = lines(out.str());
     // The empty line that ends the console's prompt and the answer to uci.
     const std::size_t answer = 6;
-    result.out.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(answer, all.size())), all.end());
-    std::ifstream     log("game.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    result.log = lines(text.str());
+    result.out.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(answer, all.size())),
+                      all.end());
     return result;
 }
 

@@ -56,7 +56,6 @@ struct UciState {
 
 struct UciResult {
     std::vector<std::string>    out;  // standard output after the answer to uci, by line
-    std::vector<std::string>    log;  // game.log, line by line
     std::unique_ptr<UciSession> session;
     UciState                    state() const { return UciState(*session); }
 };

@@ -71,7 +71,8 @@ TEST(UciHostile, RefusedPositionsLeaveTheGameAlone) {
          {"info string position refused, illegal FEN 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1" + stays}},
         {"seventeen pieces",
          "position fen rnbqkbnr/pppppppp/n7/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1\n",
-         {"info string position refused, illegal FEN rnbqkbnr/pppppppp/n7/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1"
+         {"info string position refused, illegal FEN rnbqkbnr/pppppppp/n7/8/8/8/PPPPPPPP/RNBQKBNR "
+          "w - - 0 1"
           + stays}},
         {"a NUL in the board",
          std::string("position fen 4k3/8/8/8/8/8/8/4K3\0 w - - 0 1\n", 44),

@@ -48,27 +48,28 @@ TEST(UciGo, ClocksMapOntoTheBudgetOfLevelAndTime) {
         std::string  input;
         std::int32_t movesPerControl, baseTime, increment, moveTime, allocatedTime;
     };
-    const std::string black   = "position startpos moves e2e4\n";
-    const Case        cases[] = {
-               {"sudden death", "go wtime 60000 btime 30000\n", 0, 6000, 0, 0, 6000 / 40},
-               {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 6000, 100, 0, 150 + 200},
-               {"moves to go", "go wtime 60000 movestogo 20\n", 20, 6000, 0, 0, 300},
-               {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 3000, 50, 0,
-                75 + 100},
-               {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 10, 500, 0, 10},
-               {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 123, 1, 0, 3 + 2},
-               {"a clock beyond the longest", "go wtime 99999999999999999999\n", 0,
-                TimeControl::MaxCentiseconds, 0, 0, TimeControl::MaxCentiseconds / 40},
-               {"a clock below zero", "go wtime -500 winc -100\n", 0, 0, 0, 0, 0},
-               {"time per move", "go movetime 2000\n", 1, 1'000'000'000, 0, 200, 2 * (200 - 5)},
-               {"time per move wins over the clock", "go movetime 2000 wtime 1000\n", 1, 1'000'000'000, 0,
-                200, 390},
-               {"no time per move at all", "go movetime 0\n", 1, 1'000'000'000, 0, 1, 0},
-               {"infinite ignores the clock", "go infinite wtime 1000\n", 1, 1'000'000'000, 0, 0,
-                1'000'000'000},
-               {"only the other side's clock", "go btime 1000\n", 1, 1'000'000'000, 0, 0, 1'000'000'000},
-               {"moves to go without a clock", "go movestogo 5 depth 3\n", 1, 1'000'000'000, 0, 0,
-                1'000'000'000},
+    const std::string black = "position startpos moves e2e4\n";
+
+    const Case cases[] = {
+        {"sudden death", "go wtime 60000 btime 30000\n", 0, 6000, 0, 0, 6000 / 40},
+        {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 6000, 100, 0, 150 + 200},
+        {"moves to go", "go wtime 60000 movestogo 20\n", 20, 6000, 0, 0, 300},
+        {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 3000, 50, 0,
+         75 + 100},
+        {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 10, 500, 0, 10},
+        {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 123, 1, 0, 3 + 2},
+        {"a clock beyond the longest", "go wtime 99999999999999999999\n", 0,
+         TimeControl::MaxCentiseconds, 0, 0, TimeControl::MaxCentiseconds / 40},
+        {"a clock below zero", "go wtime -500 winc -100\n", 0, 0, 0, 0, 0},
+        {"time per move", "go movetime 2000\n", 1, 1'000'000'000, 0, 200, 2 * (200 - 5)},
+        {"time per move wins over the clock", "go movetime 2000 wtime 1000\n", 1, 1'000'000'000, 0,
+         200, 390},
+        {"no time per move at all", "go movetime 0\n", 1, 1'000'000'000, 0, 1, 0},
+        {"infinite ignores the clock", "go infinite wtime 1000\n", 1, 1'000'000'000, 0, 0,
+         1'000'000'000},
+        {"only the other side's clock", "go btime 1000\n", 1, 1'000'000'000, 0, 0, 1'000'000'000},
+        {"moves to go without a clock", "go movestogo 5 depth 3\n", 1, 1'000'000'000, 0, 0,
+         1'000'000'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
