@@ -32,6 +32,7 @@ with those settings.
 """
 
 import argparse
+import contextlib
 import math
 import os
 import re
@@ -122,6 +123,27 @@ def registered_engines(settings):
     return engines
 
 
+@contextlib.contextmanager
+def virtual_display(cpu=None):
+    """An Xvfb server on a display number it picks itself (-displayfd), so that several
+    matches can start at once: xvfb-run -a can hand two of them the same number."""
+    read_end, write_end = os.pipe()
+    command = (["taskset", "-c", cpu] if cpu else []) + [
+        "Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"]
+    server = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as announced:
+        number = announced.readline().strip().decode()
+    try:
+        if not number.isdigit():
+            sys.exit("match: Xvfb did not start")
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait()
+
+
 def register_installed(out):
     """Starts xboard once with fresh settings, as a user who has just installed an engine:
     at start-up xboard adds each engine of its plugin folders to its list of engines and then
@@ -129,28 +151,25 @@ def register_installed(out):
     user who has never saved any). Returns the settings file and xboard's list."""
     settings = os.path.join(out, "xboard-settings.ini")
     debug = os.path.join(out, "xboard-register-debug.txt")
-    pid_file = os.path.join(out, "xboard-register.pid")
-    for f in (settings, debug, pid_file):
+    for f in (settings, debug):
         if os.path.exists(f):
             os.remove(f)
     xboard = [XBOARD, "-noGUI", "-ncp", "-saveDate", "0", "-saveSettingsFile", settings,
               "-saveSettingsOnExit", "true", "-debug", "-nameOfDebugFile", debug,
               "-soundProgram", "/bin/true"]
-    # xboard runs in the background of a shell under xvfb-run, so that the signal reaches
-    # xboard alone while its display stays up.
-    command = ["xvfb-run", "-a", "sh", "-c", 'echo $$ >"$0"; exec "$@"', pid_file] + xboard
-    with open(os.path.join(out, "xboard-register-output.txt"), "w") as log:
-        proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
-                                start_new_session=True)
+    with virtual_display() as display, \
+            open(os.path.join(out, "xboard-register-output.txt"), "w") as log:
+        proc = subprocess.Popen(xboard, env=dict(os.environ, DISPLAY=display), stdout=log,
+                                stderr=subprocess.STDOUT, start_new_session=True)
         # The back end writes the version line once the plugin folders have been read.
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and proc.poll() is None:
-            if os.path.exists(debug) and os.path.exists(pid_file) and "\nVersion: " in open(
+            if os.path.exists(debug) and "\nVersion: " in open(
                     debug, encoding="utf-8", errors="replace").read():
                 break
             time.sleep(0.1)
-        if proc.poll() is None and os.path.exists(pid_file):
-            os.kill(int(open(pid_file).read()), signal.SIGTERM)
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
         try:
             proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
@@ -178,7 +197,7 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
         opponent = os.path.join(HERE, "filter-computer.sh") + " " + opponent
     command = ["taskset", "-c", cpu] if cpu else []
     command += [
-        "xvfb-run", "-a", XBOARD, "-noGUI",
+        XBOARD, "-noGUI",
         *first, "-fd", engine_dir,
         "-scp", opponent, "-sd", opponent_dir,
         "-mg", str(games), "-tc", str(args.minutes), "-mps", str(args.moves),
@@ -194,10 +213,11 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
         command += ["-lpf", positions, "-lpi", "-1"]
     if args.draw_after:
         command += ["-adjudicateDrawMoves", str(args.draw_after)]
-    env = dict(os.environ, HOME=home)
     # A long game at 40 moves a minute lasts about ten minutes; allow for slow machines.
     limit = 900 * games + 120
-    with open(os.path.join(out, "xboard-output.txt"), "w") as log:
+    with virtual_display(cpu) as display, \
+            open(os.path.join(out, "xboard-output.txt"), "w") as log:
+        env = dict(os.environ, HOME=home, DISPLAY=display)
         proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
                                 start_new_session=True)
         try:
@@ -317,7 +337,7 @@ def split_positions(path, out, parallel, games):
 
 def main():
     args = parse_args()
-    tools = ("xvfb-run", XBOARD) + (("taskset",) if args.cpus else ())
+    tools = ("Xvfb", XBOARD) + (("taskset",) if args.cpus else ())
     tools += (POLYGLOT,) if args.uci else ()
     for tool in tools:
         if not shutil.which(tool):
