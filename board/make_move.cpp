@@ -7,7 +7,8 @@ constexpr Square kingSideRookHome(int c) { return c * 112 + 7; }
 constexpr Square queenSideRookHome(int c) { return c * 112; }
 }  // namespace
 
-void Board::makeMove(Move m) {
+template <bool Scored>
+void Board::play(Move m) {
     nodeCount += 1;
     // The new Node's fields are worked out in locals and each stored once; the previous
     // Node is never written. (Building it in a local record and copying that as a block
@@ -60,33 +61,27 @@ void Board::makeMove(Move m) {
                     key ^= z.castlingKeys[2 * o];
                 }
             }
-            removePiece(cap);
+            removePiece<Scored>(cap);
             key ^= z.pieceKeys[cap.color()][cap.type()][capSquare];
         }
 
         if (m.isCastling()) {
             Square rookFrom   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
             Square rookTo     = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
-            Piece  rook       = squares[rookFrom];
-            squares[rookTo]   = rook;
-            squares[rookFrom] = Piece{};
-            pieceList[rook.color()][rook.type()][rook.index()] = rookTo;
+            movePiece<Scored>(rookFrom, rookTo);
             key ^= z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo];
             castled.set(s);
         }
 
-        squares[from] = Piece{};
-
         if (m.isPromotion()) {
             const PieceType pt = m.promotedType();
             const Color     c  = piece.color();
-            addPiece(c, pt, to);
+            addPiece<Scored>(c, pt, to);
             key ^= z.pieceKeys[c][pt][to];
-            removePiece(piece);
+            removePiece<Scored>(piece);
             key ^= z.pieceKeys[c][Pawn][from];
         } else {
-            squares[to] = piece;
-            pieceList[piece.color()][t][piece.index()] = to;
+            movePiece<Scored>(from, to);
             key ^= z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to];
         }
 
@@ -140,7 +135,8 @@ std::uint64_t Board::likelyKeyAfter(Move m) const {
     return key;
 }
 
-void Board::unmakeMove(Move m) {
+template <bool Scored>
+void Board::takeBack(Move m) {
     const Node&  n    = nodes[top];
     const int    kind = m.kind();
     if (kind == Null) {
@@ -152,24 +148,16 @@ void Board::unmakeMove(Move m) {
 
     if (m.isPromotion()) {
         Piece promoted = squares[to];
-        addPiece(promoted.color(), Pawn, from);
-        removePiece(promoted);
+        addPiece<Scored>(promoted.color(), Pawn, from);
+        removePiece<Scored>(promoted);
     } else {
-        Piece piece   = squares[to];
-        squares[from] = piece;
-        pieceList[piece.color()][piece.type()][piece.index()] = from;
+        movePiece<Scored>(to, from);
     }
 
     if (m.isCapture()) {
-        Piece  cap       = n.captured;
-        Square capSquare = to;
-        if (kind == EnPassant) {
-            capSquare   = n.sideToMove == White ? to + 16 : to - 16;
-            squares[to] = Piece{};
-        }
-        addPiece(cap.color(), cap.type(), capSquare);
-    } else {
-        squares[to] = Piece{};
+        const Piece cap = n.captured;
+        addPiece<Scored>(cap.color(), cap.type(),
+                 kind != EnPassant ? to : n.sideToMove == White ? to + 16 : to - 16);
     }
     --top;
 
@@ -177,11 +165,13 @@ void Board::unmakeMove(Move m) {
         const int s        = nodes[top].sideToMove;
         Square    rookFrom = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
         Square    rookTo   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
-        Piece     rook     = squares[rookFrom];
-        squares[rookTo]    = rook;
-        squares[rookFrom]  = Piece{};
-        pieceList[rook.color()][rook.type()][rook.index()] = rookTo;
+        movePiece<Scored>(rookFrom, rookTo);
     }
 }
+
+void Board::makeMove(Move m) { play<true>(m); }
+void Board::unmakeMove(Move m) { takeBack<true>(m); }
+void Board::makeMoveUnscored(Move m) { play<false>(m); }
+void Board::unmakeMoveUnscored(Move m) { takeBack<false>(m); }
 
 }  // namespace brindlefox
