@@ -36,11 +36,9 @@ constexpr CaptureKeys captureKeys = buildCaptureKeys();
 
 }  // namespace
 
-void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+void assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
                 Move killer2) {
-    const int n      = list.count;
-    int       lowest = 127;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0, n = list.count; i < n; ++i) {
         ExtendedMove& e = list.moves[i];
         const Move    m = e.move;
         // Tested from the bottom row up so that each later test overrides: the hash move wins
@@ -50,12 +48,28 @@ void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move
         if (e.capturePieces == 0 && m.isCapture())  // not from the generator: read the board
             key = captureKey(squares[m.from()].type(),
                              m.kind() == EnPassant ? Pawn : squares[m.to()].type());
-        key    = m == killer2 ? 0 : key;
-        key    = m == killer1 ? 1 : key;
-        key    = m == hashMove ? 127 : key;
-        e.key  = static_cast<std::int8_t>(key);
-        lowest = std::min(lowest, key);
+        key   = m == killer2 ? 0 : key;
+        key   = m == killer1 ? 1 : key;
+        key   = m == hashMove ? 127 : key;
+        e.key = static_cast<std::int8_t>(key);
     }
+}
+
+void selectInto(MoveList& list, int i) {
+    int chosen = i;
+    for (int j = i + 1, n = list.count; j < n; ++j)
+        if (list.moves[j].key > list.moves[chosen].key)
+            chosen = j;
+    std::swap(list.moves[i], list.moves[chosen]);
+}
+
+void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+                Move killer2) {
+    assignKeys(list, squares, hashMove, killer1, killer2);
+    const int n      = list.count;
+    int       lowest = 127;
+    for (int i = 0; i < n; ++i)
+        lowest = std::min<int>(lowest, list.moves[i].key);
 
     // Selection sort: each step swaps the earliest entry with the largest remaining key into
     // place. Entries with the list's lowest key are never picked while others remain, and

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "search/move_ordering.h"
+#include "search/move_picker.h"
 
 namespace brindlefox {
 
@@ -22,12 +23,14 @@ int quiesce(Board& board, int alpha, int beta, int qply) {
         return alpha;
     int best = std::max(alpha, standPat);
 
+    // Selection-sorted one step at a time, since most nodes stop after a capture or two.
     MoveList list = board.generateMoves(true);
-    orderMoves(list, board.squares, NullMove, NullMove, NullMove);
+    assignKeys(list, board.squares, NullMove, NullMove, NullMove);
     const Color side    = board.sideToMove();
     int         inCheck = -1;  // asked only once a capture is to be tried
     for (int i = 0; i < list.count; ++i) {
-        // Keys are sorted, so the first losing capture ends the walk.
+        selectInto(list, i);
+        // Keys come out sorted, so the first losing capture ends the walk.
         if (list.moves[i].key < 0)
             break;
         const Move m = list.at(i);
@@ -113,28 +116,21 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             return score;
     }
 
-    // 7. Moves, ordered. Depths past the killer table use no killers. The hash move will
-    // come first: its child's slot can be fetched while the list is built.
-    if (!hashMove.isNull())
-        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
-    MoveList   list    = board.generateMoves(false);
+    // 7. Moves, in the order orderMoves gives the whole list, generated only as far as the
+    // node gets. Depths past the killer table use no killers.
     const bool killers = depth < KillerDepths;
-    orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
-               killers ? board.killerMoves[depth][1] : NullMove);
+    MovePicker picker(board, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
+                      killers ? board.killerMoves[depth][1] : NullMove);
     int  best     = LowestScore;
     Move bestMove = hashMove;
     bool found    = false;
     bool first    = true;
 
-    // 8. Principal-variation search over the legal moves. Each child's table slot is
-    // fetched while the move before it is searched.
-    if (list.count > 0)
-        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(0)));
-    for (int i = 0; i < list.count; ++i) {
-        const Move m = list.at(i);
-        if (i + 1 < list.count)
-            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
+    // 8. Principal-variation search over the legal moves; i is the move's place in the order.
+    int i = 0;
+    for (Move m = picker.next(board); !m.isNull(); m = picker.next(board), ++i) {
         board.makeMove(m);
+        board.transpositionTable.prefetch(board.currentNode().hashKey);
         if (board.leftInCheck(side, m, inCheck)) {
             board.unmakeMove(m);
             continue;

@@ -1,0 +1,114 @@
+#include "search/move_picker.h"
+
+#include "search/move_ordering.h"
+
+namespace brindlefox {
+
+namespace {
+constexpr int WholeList = MoveList::Capacity + 1;
+}  // namespace
+
+MovePicker::MovePicker(const Board& board, Move hash, Move k1, Move k2)
+    : hashMove(board.generates(hash) ? hash : NullMove), killer1(k1), killer2(k2) {
+    const SideLists own = board.ownLists();
+    count[None]         = 0;
+    for (int t = Pawn; t <= King; ++t) {
+        count[t] = own.count[t];
+        for (int slot = 0; slot < count[t]; ++slot)
+            squares[t][slot] = own.squares[t][slot];
+    }
+}
+
+Move MovePicker::next(const Board& board) {
+    for (;;) {
+        switch (stage) {
+        case Stage::Hash:
+            stage = Stage::StartKeyed;
+            if (!hashMove.isNull())
+                return hashMove;
+            break;
+        case Stage::StartKeyed: startKeyed(board); break;
+        case Stage::Keyed:
+            if (position < keyedCount) {
+                selectInto(ordered, position);
+                const Move m = ordered.at(position++);
+                if (m != hashMove)  // handed out before anything was generated
+                    return m;
+                break;
+            }
+            stage = Stage::Quiet;
+            break;
+        case Stage::Quiet:
+            // The short list's -127 moves that stand within the full list's prefix.
+            if (position < prefixLength)
+                return ordered.at(position++);
+            later.count = 0;
+            board.generateFrom<false>(later, lists(), prefixEnd, WholeList);
+            position = 0;
+            stage    = Stage::Later;
+            break;
+        case Stage::Later:
+            if (position < later.count) {
+                const Move m = later.at(position++);
+                // Where a keyed move stood, the sort left a -127 move of the short list.
+                return isKeyed(m) ? ordered.at(prefixLength + laterKeyed++) : m;
+            }
+            stage = Stage::Done;
+            break;
+        case Stage::Done: return NullMove;
+        }
+    }
+}
+
+// Sets up the keyed stage: lists the captures, counts the keyed moves, and builds the short
+// list. Runs after the hash move's search, from the copied lists.
+void MovePicker::startKeyed(const Board& board) {
+    stage = Stage::Keyed;
+
+    MoveList& captures = later;  // free until the last stage
+    captures.count     = 0;
+    board.generateFrom<true>(captures, lists(), {}, WholeList);
+    Move quiet[3];
+    int  quietCount = 0;
+    if (!hashMove.isNull() && !hashMove.isCapture())
+        quiet[quietCount++] = hashMove;
+    for (Move k : {killer1, killer2}) {
+        bool counted = k == hashMove || k.isCapture();
+        for (int i = 0; i < quietCount; ++i)
+            counted = counted || k == quiet[i];
+        if (!counted && board.generates(k))
+            quiet[quietCount++] = k;
+    }
+    keyedCount = captures.count + quietCount;
+    if (keyedCount == 0)
+        return;
+
+    ordered.count = 0;
+    prefixEnd     = board.generateFrom<false>(ordered, lists(), {}, keyedCount);
+    prefixLength  = ordered.count;
+    int prefixCaptures = 0;
+    for (int i = 0; i < prefixLength; ++i) {
+        const Move m = ordered.at(i);
+        prefixCaptures += m.isCapture();
+        for (int q = 0; q < quietCount; ++q)
+            if (m == quiet[q]) {
+                quiet[q] = quiet[--quietCount];
+                break;
+            }
+    }
+    for (int i = prefixCaptures; i < captures.count; ++i)
+        ordered.moves[ordered.count++] = captures.moves[i];
+    // The keyed quiet moves beyond the prefix go among those captures by generation order.
+    for (int q = 0; q < quietCount; ++q) {
+        const int rank = board.generationRank(quiet[q], lists());
+        int       at   = prefixLength;
+        while (at < ordered.count && board.generationRank(ordered.at(at), lists()) < rank)
+            ++at;
+        for (int i = ordered.count++; i > at; --i)
+            ordered.moves[i] = ordered.moves[i - 1];
+        ordered.moves[at] = ExtendedMove{quiet[q], 0, 0};
+    }
+    assignKeys(ordered, board.squares, hashMove, killer1, killer2);
+}
+
+}  // namespace brindlefox
