@@ -38,10 +38,17 @@ bench: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# GAMES games against fairymax under the real xboard GUI (headless, colours alternating);
-# the PGN (match.pgn) and the logs go to out/match.
+# GAMES games against fairymax under the real xboard GUI (headless, colours alternating),
+# at MOVES moves in MINUTES (minutes or minutes:seconds), plus INC seconds a move if given;
+# the PGN (match.pgn) and the logs go to out/match. SHARED=N plays N games at once with
+# every GUI and engine on one processor, SHARED_CPU (taskset), as on a busy laptop.
+MINUTES    ?= 1
+MOVES      ?= 40
+SHARED_CPU ?= $(shell expr $$(nproc) - 1)
 match: build
-	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) --out out/match
+	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) \
+	    --minutes $(MINUTES) --moves $(MOVES) $(if $(INC),--inc $(INC)) \
+	    $(if $(SHARED),--parallel $(SHARED) --cpus $(SHARED_CPU)) --out out/match
 
 # Every libFuzzer target for FUZZ_SECONDS each, built with clang in build-fuzz; the corpus
 # grows there from run to run. Fails on any finding.

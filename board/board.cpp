@@ -221,8 +221,17 @@ bool Board::sliderBehind(Color mover, Square king, Square vacated) const {
     return t == Queen || t == (diagonal ? Bishop : Rook);
 }
 
-bool Board::setLevel(int moves, std::int64_t seconds) {
-    timeControl = makeLevel(moves, seconds);
+bool Board::setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds) {
+    TimeControl next      = makeLevel(moves, seconds, incrementCentiseconds);
+    next.interrupt        = timeControl.interrupt;
+    next.interruptContext = timeControl.interruptContext;
+    timeControl           = next;
+    return true;
+}
+
+bool Board::setMoveTime(std::int64_t centiseconds) {
+    // No time at all cannot be met; the shortest search still plays a move.
+    timeControl.moveTime = std::max(clampCentiseconds(centiseconds), 1);
     return true;
 }
 

@@ -107,8 +107,11 @@ public:
     }
     int stepBetween(Square from, Square to) const { return attackStep[attackIndex(from, to)]; }
 
-    bool setLevel(int moves, std::int64_t seconds);
+    // A new time control, keeping what the interface asks at each clock reading.
+    bool setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds = 0);
     bool setRemainingTime(std::int64_t centiseconds);
+    // At most this long per move, whatever the control, until the next setLevel.
+    bool setMoveTime(std::int64_t centiseconds);
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
     // the evaluation sums equal a fresh count from the lists. (The key is not checked: after

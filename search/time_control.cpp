@@ -1,51 +1,103 @@
 #include "search/time_control.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace brindlefox {
 
 namespace {
+
 std::int64_t processorClock() { return static_cast<std::int64_t>(std::clock()); }
+
+std::int64_t wallClock() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int centisecondsSince(std::int64_t start, std::int64_t now) {
+    return static_cast<int>(std::clamp<std::int64_t>((now - start) / 10000, 0, TimeControl::MaxCentiseconds));
+}
+
 }  // namespace
 
-std::int64_t (*TimeControl::readClock)() = processorClock;
+std::int64_t (*TimeControl::readClock)()     = processorClock;
+std::int64_t (*TimeControl::readWallClock)() = wallClock;
 
 std::int32_t clampCentiseconds(std::int64_t centiseconds) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(centiseconds, 0, TimeControl::MaxCentiseconds));
 }
 
-TimeControl makeLevel(int moves, std::int64_t seconds) {
+std::int32_t secondsToCentiseconds(double seconds) {
+    // Also false for a NaN.
+    if (!(seconds > 0))
+        return 0;
+    return clampCentiseconds(std::llround(std::min(seconds * 100, double{TimeControl::MaxCentiseconds})));
+}
+
+TimeControl makeLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds) {
     TimeControl tc;
     tc.movesPerControl = moves;
     tc.baseTime        = clampCentiseconds(std::clamp<std::int64_t>(seconds, 0, TimeControl::MaxCentiseconds) * 100);
     tc.allocatedTime   = tc.baseTime;
     tc.remainingTime   = tc.baseTime;
+    tc.increment       = clampCentiseconds(incrementCentiseconds);
     return tc;
 }
 
 void TimeControl::startSearch(int plyCount) {
     searchStart   = readClock();
+    wallStart     = readWallClock();
     timeUp        = false;
-    pollInterval  = 1000000;
+    stopRequested = false;
+    pollInterval  = SearchPollInterval;
     lastPollCount = 0;
+    if (moveTime > 0) {
+        // The whole time per move, less a little for unwinding and answering, under the
+        // same doubled test as every other budget.
+        const std::int32_t reserve = std::clamp(moveTime / 20, 1, 5);
+        allocatedTime              = 2 * std::max(moveTime - reserve, 0);
+        return;
+    }
+    const bool fresh = remainingTime == allocatedTime;  // right after construction or level
+    std::int32_t budget;
     if (movesPerControl < 1) {
         // Sudden death: spend the remaining time as if SuddenDeathMoves moves were left.
-        allocatedTime = (remainingTime == allocatedTime ? baseTime : remainingTime) / SuddenDeathMoves;
-    } else if (remainingTime == allocatedTime) {
-        allocatedTime = baseTime / movesPerControl;
+        budget = (fresh ? baseTime : remainingTime) / SuddenDeathMoves;
+    } else if (fresh) {
+        budget = baseTime / movesPerControl;
     } else {
-        allocatedTime = remainingTime / (movesPerControl - plyCount % movesPerControl);
+        budget = remainingTime / (movesPerControl - plyCount % movesPerControl);
     }
+    if (increment > 0) {
+        // Each move earns the increment back, so about one increment a move can be spent
+        // on top of the share; the search uses half its budget. Never more than the clock
+        // holds, so that a nearly empty clock still answers in time.
+        const std::int64_t withIncrement = std::int64_t{budget} + 2 * std::int64_t{increment};
+        budget = static_cast<std::int32_t>(std::min<std::int64_t>(withIncrement, remainingTime));
+    }
+    allocatedTime = budget;
 }
 
-int TimeControl::elapsedCentiseconds() const {
-    std::int64_t elapsed = (readClock() - searchStart) / 10000;
-    return static_cast<int>(std::clamp<std::int64_t>(elapsed, 0, MaxCentiseconds));
+int TimeControl::elapsedCentiseconds() const { return centisecondsSince(searchStart, readClock()); }
+
+int TimeControl::elapsedWallCentiseconds() const {
+    return centisecondsSince(wallStart, readWallClock());
 }
 
 bool TimeControl::isTimeUp() const {
-    return 2 * static_cast<std::int64_t>(elapsedCentiseconds()) > allocatedTime;
+    if (stopRequested)
+        return true;
+    const std::int64_t elapsed = std::max(elapsedCentiseconds(), elapsedWallCentiseconds());
+    return 2 * elapsed > allocatedTime;
+}
+
+void TimeControl::readClocks(std::uint32_t moveCount) {
+    lastPollCount = moveCount;
+    if (interrupt && interrupt(interruptContext))
+        stopRequested = true;
+    timeUp = isTimeUp();
 }
 
 }  // namespace brindlefox

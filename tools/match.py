@@ -6,20 +6,30 @@ engine in a folder of its own so that each keeps its own game.log. Afterwards th
 read for the score and for how each game ended, and xboard's debug file for the engine's
 thinking lines (the depth of the last line before each move is the depth it reached).
 
+Several xboard instances can play at once (--parallel), all of them on given processors
+(--cpus, through taskset), as on a laptop where engines share a processor with each other
+and with other work. --positions starts the games from a file of FEN lines, --inc adds an
+increment, and an opponent that is Brindlefox itself (or a wrapper around it) makes a
+self-play match, scored with a confidence interval.
+
 The run fails when any game ended other than by the rules or an adjudication (an illegal
-move, a crash, a broken pipe, an unfinished game), when Brindlefox lost on time, or when
-Brindlefox answered a move of the GUI with "Illegal move".
+move, a false claim, a crash, a broken pipe, an unfinished game), when Brindlefox lost on
+time, or when Brindlefox answered a move of the GUI with "Illegal move".
 
     tools/match.py --engine build/console/brindlefox --games 2
+    tools/match.py --engine build/console/brindlefox --games 12 --parallel 3 --cpus 2 \
+                   --minutes 0:10 --out out/shared
 """
 
 import argparse
+import math
 import os
 import re
 import shutil
 import signal
 import subprocess
 import sys
+import threading
 
 XBOARD = "/usr/games/xboard"
 FAIRYMAX = "/usr/games/fairymax"
@@ -45,12 +55,26 @@ def parse_args():
     p.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command")
     p.add_argument("--minutes", default="1", help="time per period, xboard's -tc")
     p.add_argument("--moves", type=int, default=40, help="moves per period, xboard's -mps")
-    p.add_argument("--pause", type=int, default=10000,
-                   help="milliseconds between games, xboard's -matchPause; it must outlast any "
-                        "search of Brindlefox, which announces no ping to be waited for")
+    p.add_argument("--inc", default=None, help="increment in seconds, xboard's -inc")
+    p.add_argument("--pause", type=int, default=1000,
+                   help="milliseconds between games, xboard's -matchPause (xboard also waits "
+                        "for each engine's answer to ping before a game)")
+    p.add_argument("--parallel", type=int, default=1,
+                   help="xboard instances playing at once; the games are shared out among them")
+    p.add_argument("--cpus", default=None,
+                   help="processors for the instances, as taskset's list (\"2\" puts every "
+                        "instance and both its engines on processor 2; \"2,3\" alternates)")
+    p.add_argument("--positions", default=None,
+                   help="a file of FEN lines: each game starts from the next one (write each "
+                        "twice for both colours)")
+    p.add_argument("--draw-after", type=int, default=0,
+                   help="xboard adjudicates a draw after this many moves, whoever is thinking")
     p.add_argument("--out", default="match-out", help="folder for the PGN, logs and scratch HOME")
     p.add_argument("--print-pgn", action="store_true", help="print the PGN at the end")
-    return p.parse_args()
+    args = p.parse_args()
+    if args.parallel < 1 or args.games < args.parallel:
+        p.error("--parallel must be from 1 to --games")
+    return args
 
 
 def fresh_dir(path):
@@ -59,7 +83,7 @@ def fresh_dir(path):
     return path
 
 
-def run_xboard(args, out):
+def run_xboard(args, out, games, cpu=None, positions=None):
     engine = os.path.abspath(args.engine)
     engine_dir = fresh_dir(os.path.join(out, "brindlefox"))
     opponent_dir = fresh_dir(os.path.join(out, "opponent"))
@@ -72,18 +96,25 @@ def run_xboard(args, out):
     opponent = args.opponent
     if os.path.basename(opponent.split()[0]) == "fairymax":
         opponent = os.path.join(HERE, "filter-computer.sh") + " " + opponent
-    command = [
+    command = ["taskset", "-c", cpu] if cpu else []
+    command += [
         "xvfb-run", "-a", XBOARD, "-noGUI",
         "-fcp", engine, "-fd", engine_dir,
         "-scp", opponent, "-sd", opponent_dir,
-        "-mg", str(args.games), "-tc", str(args.minutes), "-mps", str(args.moves),
+        "-mg", str(games), "-tc", str(args.minutes), "-mps", str(args.moves),
         "-sgf", pgn, "-xexit", "-autoCallFlag", "true", "-testClaims", "true",
         "-saveSettingsOnExit", "false", "-matchPause", str(args.pause),
         "-debug", "-nameOfDebugFile", debug, "-soundProgram", "/bin/true",
     ]
+    if args.inc is not None:
+        command += ["-inc", str(args.inc)]
+    if positions:
+        command += ["-lpf", positions, "-lpi", "-1"]
+    if args.draw_after:
+        command += ["-adjudicateDrawMoves", str(args.draw_after)]
     env = dict(os.environ, HOME=home)
     # A long game at 40 moves a minute lasts about ten minutes; allow for slow machines.
-    limit = 900 * args.games + 120
+    limit = 900 * games + 120
     with open(os.path.join(out, "xboard-output.txt"), "w") as log:
         proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
                                 start_new_session=True)
@@ -116,15 +147,14 @@ def read_games(pgn):
     return games
 
 
-def judge(tags, text):
-    """(Brindlefox's points, its colour, the ending's comment, a fault or None)."""
-    white, black = tags.get("White", ""), tags.get("Black", "")
-    if "brindlefox" in white.lower():
-        colour = "White"
-    elif "brindlefox" in black.lower():
-        colour = "Black"
-    else:
+def judge(tags, text, first_is_white):
+    """(Brindlefox's points, its colour, the ending's comment, a fault or None). Brindlefox
+    is the first engine: the side named so, or, when both sides are (self-play), the side
+    xboard gives the first engine, White in a match's odd games."""
+    named = [c for c in ("White", "Black") if "brindlefox" in tags.get(c, "").lower()]
+    if not named:
         return 0, "?", "", "Brindlefox is neither side"
+    colour = named[0] if len(named) == 1 else ("White" if first_is_white else "Black")
     result = tags.get("Result", "*")
     m = re.search(r"\{([^}]*)\}\s*(1-0|0-1|1/2-1/2|\*)\s*$", text)
     comment = m.group(1) if m else ""
@@ -137,6 +167,17 @@ def judge(tags, text):
     if TIME_LOSS.search(comment) and points == 0.0 and "mate" not in comment.lower():
         return points, colour, comment, "Brindlefox lost on time"
     return points, colour, comment, None
+
+
+def elo(score, tally, n):
+    """The score as an Elo difference with its 95% interval, from the games' own spread."""
+    def to_elo(p):
+        p = min(max(p, 1e-6), 1 - 1e-6)
+        return -400 * math.log10(1 / p - 1)
+    mean = score / n
+    variance = sum(count * (points - mean) ** 2 for points, count in tally.items()) / n
+    margin = 1.96 * math.sqrt(variance / n)
+    return to_elo(mean), to_elo(mean - margin), to_elo(mean + margin)
 
 
 def engine_depths(debug):
@@ -166,9 +207,25 @@ def engine_depths(debug):
     return depths, refusals, min(clocks) if clocks else None
 
 
+def split_positions(path, out, parallel, games):
+    """One position file per instance: instance i plays positions i*g .. i*g+g-1, so the
+    instances together play the file's games in order."""
+    fens = [l.strip() for l in open(path, encoding="utf-8") if l.strip() and not l.startswith("#")]
+    files, start = [], 0
+    for i, count in enumerate(games):
+        part = [fens[(start + k) % len(fens)] for k in range(count)]
+        start += count
+        name = os.path.join(out, "positions-%d.fen" % (i + 1)) if parallel > 1 else \
+            os.path.join(out, "positions.fen")
+        with open(name, "w") as f:
+            f.write("\n".join(part) + "\n")
+        files.append(name)
+    return files
+
+
 def main():
     args = parse_args()
-    for tool in ("xvfb-run", XBOARD):
+    for tool in ("xvfb-run", XBOARD) + (("taskset",) if args.cpus else ()):
         if not shutil.which(tool):
             sys.exit("match: %s is not installed" % tool)
     if not os.access(args.engine, os.X_OK):
@@ -176,51 +233,87 @@ def main():
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
 
-    status, pgn, debug, game_log = run_xboard(args, out)
+    # The games shared out; every instance's share even where it can be, so that colours
+    # alternate within each.
+    n = args.parallel
+    games = [args.games // n + (1 if i < args.games % n else 0) for i in range(n)]
+    cpus = args.cpus.split(",") if args.cpus else [None]
+    positions = split_positions(args.positions, out, n, games) if args.positions else [None] * n
+    folders = [out if n == 1 else os.path.join(out, "instance-%d" % (i + 1)) for i in range(n)]
+    results = [None] * n
+
+    def play(i):
+        os.makedirs(folders[i], exist_ok=True)
+        results[i] = run_xboard(args, folders[i], games[i], cpus[i % len(cpus)], positions[i])
+
+    threads = [threading.Thread(target=play, args=(i,)) for i in range(n)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
     faults = []
-    if status != 0:
-        faults.append("xboard ended with status %s" % status)
+    score, tally, number = 0.0, {1.0: 0, 0.5: 0, 0.0: 0}, 0
+    opponent, depths, lowest = "?", [], []
+    for i, (status, pgn, debug, game_log) in enumerate(results):
+        where = "" if n == 1 else "instance %d: " % (i + 1)
+        if status != 0:
+            faults.append("%sxboard ended with status %s" % (where, status))
+        played = read_games(pgn)
+        if len(played) != games[i]:
+            faults.append("%s%d of %d games in %s" % (where, len(played), games[i], pgn))
+        for k, (tags, text) in enumerate(played):
+            number += 1
+            points, colour, comment, fault = judge(tags, text, k % 2 == 0)
+            score += points
+            tally[points] += 1
+            opponent = tags.get("Black" if colour == "White" else "White", "?")
+            print("game %d: Brindlefox as %s, %s {%s}" % (number, colour, tags.get("Result", "*"),
+                                                         comment))
+            if fault:
+                faults.append("game %d: %s" % (number, fault))
 
-    games = read_games(pgn)
-    if len(games) != args.games:
-        faults.append("%d of %d games in %s" % (len(games), args.games, pgn))
-    score, tally = 0.0, {1.0: 0, 0.5: 0, 0.0: 0}
-    opponent = "?"
-    for n, (tags, text) in enumerate(games, 1):
-        points, colour, comment, fault = judge(tags, text)
-        score += points
-        tally[points] += 1
-        opponent = tags.get("Black" if colour == "White" else "White", "?")
-        print("game %d: Brindlefox as %s, %s {%s}" % (n, colour, tags.get("Result", "*"), comment))
-        if fault:
-            faults.append("game %d: %s" % (n, fault))
+        found, refusals, lowest_clock = engine_depths(debug)
+        depths += found
+        if lowest_clock is not None:
+            lowest.append(lowest_clock)
+        for said in refusals:
+            faults.append("%sBrindlefox refused a move of the GUI: %s" % (where, said))
 
-    depths, refusals, lowest_clock = engine_depths(debug)
-    for said in refusals:
-        faults.append("Brindlefox refused a move of the GUI: " + said)
+        if os.path.exists(game_log):
+            lines = open(game_log, encoding="utf-8", errors="replace").read().splitlines()
+            # xboard keeps one engine process for the whole match; a second start means it
+            # had to restart a dead one. (At the end xboard quits at once, closing the
+            # engine's pipes while it may still be writing, so the last session need not
+            # log its exit.)
+            starts = lines.count("DEBUG: Brindlefox starting")
+            if starts != 1:
+                faults.append("%sgame.log: %d engine starts for one match" % (where, starts))
+        else:
+            faults.append("%sno game.log in the engine's folder" % where)
 
-    if os.path.exists(game_log):
-        lines = open(game_log, encoding="utf-8", errors="replace").read().splitlines()
-        # xboard keeps one engine process for the whole match; a second start means it had
-        # to restart a dead one. (At the end xboard quits at once, closing the engine's pipes
-        # while it may still be writing, so the last session need not log its exit.)
-        starts = lines.count("DEBUG: Brindlefox starting")
-        if starts != 1:
-            faults.append("game.log: %d engine starts for one match" % starts)
+    if args.inc is not None:
+        control = "%s min + %s s" % (args.minutes, args.inc)
     else:
-        faults.append("no game.log in the engine's folder")
-
-    print("Brindlefox against %s, %d games at %d moves in %s min: +%d =%d -%d, score %g/%d"
-          % (opponent, len(games), args.moves, args.minutes, tally[1.0], tally[0.5], tally[0.0],
-             score, len(games)))
+        control = "%d moves in %s min" % (args.moves, args.minutes)
+    print("Brindlefox against %s, %d games at %s: +%d =%d -%d, score %g/%d"
+          % (opponent, number, control, tally[1.0], tally[0.5], tally[0.0], score, number))
+    if number:
+        diff, low, high = elo(score, tally, number)
+        print("Elo difference: %+.0f (95%% interval %+.0f to %+.0f)" % (diff, low, high))
+    if n > 1 or args.cpus:
+        print("%d xboard instances at once%s" % (n, " on processors " + args.cpus if args.cpus else ""))
     if depths:
         print("average depth reached: %.2f over %d moves (from %d to %d)"
               % (sum(depths) / len(depths), len(depths), min(depths), max(depths)))
-    if lowest_clock is not None:
-        print("lowest clock Brindlefox was given before a move: %.2f s" % (lowest_clock / 100.0))
-    print("PGN: " + pgn)
-    if args.print_pgn and os.path.exists(pgn):
-        sys.stdout.write(open(pgn, encoding="utf-8", errors="replace").read())
+    if lowest:
+        print("lowest clock Brindlefox was given before a move: %.2f s" % (min(lowest) / 100.0))
+    forfeits = sum(1 for f in faults if re.match(r"game \d+:", f))
+    print("forfeits: %d" % forfeits)
+    for i, (status, pgn, debug, game_log) in enumerate(results):
+        print("PGN: " + pgn)
+        if args.print_pgn and os.path.exists(pgn):
+            sys.stdout.write(open(pgn, encoding="utf-8", errors="replace").read())
     for fault in faults:
         print("FAULT: " + fault)
     return 1 if faults else 0

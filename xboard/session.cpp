@@ -15,7 +15,10 @@ namespace brindlefox {
 
 namespace {
 
-const std::pair<const char*, const char*> xboardFeatures[] = {{"setboard", "1"}, {"done", "1"}};
+// ping lets the interface tell a move that was under way when a game ended from a reply in
+// the next game; done stays last.
+const std::pair<const char*, const char*> xboardFeatures[] = {
+    {"setboard", "1"}, {"ping", "1"}, {"done", "1"}};
 
 // The leading integer of a piece of a level base, 0 when it holds none; saturates far
 // beyond any time a clock can hold.
@@ -57,12 +60,37 @@ void XboardSession::run() {
     log("DEBUG: Brindlefox starting");
     std::string word;
     while (in >> word) {
+        // The interface's verdict on a feature, whenever it comes: the name it repeats is
+        // consumed with it, and neither is logged.
+        if ((word == "accepted" || word == "rejected") && skipFeatureName())
+            continue;
         log(">" + word);
         if (word == "quit" || !execute(word))
             break;
     }
     log("DEBUG: exiting");
     debugLog.close();
+}
+
+bool XboardSession::skipFeatureName() {
+    for (int ch = in.peek(); ch == ' ' || ch == '\t' || ch == '\r'; ch = in.peek())
+        in.get();
+    const int next = in.peek();
+    if (next == '\n' || next == std::char_traits<char>::eof())
+        return false;
+    std::string name;
+    in >> name;
+    return true;
+}
+
+XboardSession::Read XboardSession::readDecimal(const std::string& command, double& value) {
+    if (in >> value)
+        return Read::Ok;
+    if (in.eof())
+        return Read::End;
+    in.clear();
+    say("Error (invalid argument): " + command);
+    return Read::Invalid;
 }
 
 XboardSession::Read XboardSession::readInt(const std::string& command, int& value) {
@@ -82,17 +110,15 @@ bool XboardSession::execute(const std::string& word) {
         Read r = readInt(word, n);
         if (r == Read::End)
             return false;
-        if (r == Read::Ok && n == 2) {
-            for (const auto& [name, value] : xboardFeatures) {
+        // All at once: an interface need not answer, and its answers are taken whenever
+        // they come.
+        if (r == Read::Ok && n == 2)
+            for (const auto& [name, value] : xboardFeatures)
                 say(std::string("feature ") + name + "=" + value);
-                std::string verdict, feature;
-                if (!(in >> verdict >> feature))
-                    return false;
-            }
-        }
     } else if (word == "new") {
         transpositionTable.clear();
         setFromFen(startFen);
+        maxDepth  = DefaultMaxDepth;  // a depth limit lasts one game
         gameMoves = {};
         forceMode = false;
         positionRefused = false;
@@ -138,12 +164,18 @@ bool XboardSession::execute(const std::string& word) {
         std::string base;
         if (!(in >> base))
             return false;
-        int increment = 0;
-        r             = readInt(word, increment);
+        double increment = 0;
+        r                = readDecimal(word, increment);
         if (r != Read::Ok)
             return r != Read::End;
-        if (increment == 0)
-            handleLevel(n, base);
+        handleLevel(n, base, secondsToCentiseconds(increment));
+    } else if (word == "st") {
+        double seconds = 0;
+        Read   r       = readDecimal(word, seconds);
+        if (r == Read::End)
+            return false;
+        if (r == Read::Ok)
+            setMoveTime(secondsToCentiseconds(seconds));
     } else if (word == "time" || word == "otim" || word == "sd") {
         Read r = readInt(word, n);
         if (r == Read::End)
@@ -170,15 +202,16 @@ bool XboardSession::execute(const std::string& word) {
     return true;
 }
 
-void XboardSession::handleLevel(int moves, const std::string& base) {
+void XboardSession::handleLevel(int moves, const std::string& base, std::int32_t increment) {
     std::int64_t seconds;
     auto         colon = base.find(':');
     if (colon == std::string::npos)
         seconds = leadingInteger(base) * 60;
     else
         seconds = leadingInteger(base.substr(0, colon)) * 60 + leadingInteger(base.substr(colon + 1));
-    setLevel(moves, seconds);
-    log("> level " + std::to_string(moves) + " " + std::to_string(timeControl.baseTime / 100));
+    setLevel(moves, seconds, increment);
+    if (increment == 0)
+        log("> level " + std::to_string(moves) + " " + std::to_string(timeControl.baseTime / 100));
 }
 
 void XboardSession::handleMove(const std::string& word) {

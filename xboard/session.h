@@ -32,7 +32,8 @@ public:
     // Plays a legal move given as coordinate text and records it.
     bool applyMoveText(const std::string& text);
 
-    int              maxDepth = 256;
+    static constexpr int DefaultMaxDepth = 256;
+    int                  maxDepth        = DefaultMaxDepth;
     std::stack<Move> gameMoves;
     std::ofstream    debugLog;
     bool             forceMode = true;
@@ -42,9 +43,13 @@ private:
 
     bool execute(const std::string& word);  // false: the input ended inside the command
     Read readInt(const std::string& command, int& value);
+    Read readDecimal(const std::string& command, double& value);
+    // After accepted or rejected: consumes the feature name on the same line, or answers
+    // false when the line ends there.
+    bool skipFeatureName();
     void log(const std::string& line);
     void say(const std::string& line);
-    void handleLevel(int moves, const std::string& base);
+    void handleLevel(int moves, const std::string& base, std::int32_t increment);
     void handleMove(const std::string& word);
 
     std::istream& in;

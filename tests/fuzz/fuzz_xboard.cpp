@@ -25,7 +25,8 @@ bool isCoordinateMove(const std::string& text) {
 
 // Every line the protocol writes has one of its defined forms.
 bool isProtocolLine(const std::string& line) {
-    if (line.empty() || line == "feature setboard=1" || line == "feature done=1"
+    if (line.empty() || line == "feature setboard=1" || line == "feature ping=1"
+        || line == "feature done=1"
         || line == "tellusererror Illegal position" || line == "Error (illegal position): go"
         || line == "result 1-0 {White mates}" || line == "result 0-1 {Black mates}" || line == "result 1/2-1/2")
         return true;

@@ -47,7 +47,9 @@ GameState::GameState(const XboardSession& s)
       maxDepth(s.maxDepth),
       movesPerControl(s.timeControl.movesPerControl),
       baseTime(s.timeControl.baseTime),
-      remainingTime(s.timeControl.remainingTime) {
+      remainingTime(s.timeControl.remainingTime),
+      increment(s.timeControl.increment),
+      moveTime(s.timeControl.moveTime) {
     // Colour and type only: a capture made and taken back (as the legality test does) may
     // return its piece to another slot of its list.
     for (const Piece p : s.squares)

@@ -22,6 +22,7 @@ struct GameState {
     bool                      forceMode = false;
     int                       maxDepth  = 0;
     std::int32_t              movesPerControl = 0, baseTime = 0, remainingTime = 0;
+    std::int32_t              increment = 0, moveTime = 0;
 
     explicit GameState(const XboardSession& s);
     bool operator==(const GameState&) const = default;

@@ -63,9 +63,8 @@ TEST(XboardHostile, ArgumentsThatAreNotNumbersLeaveTheGameAlone) {
         {"level moves word", game, "level forty 5 0\n", {"Error (invalid argument): level"}},
         {"level moves huge", game, "level 2147483648 5 0\n", {"Error (invalid argument): level"}},
         {"level increment word", game, "level 40 5 none\n", {"Error (invalid argument): level"}},
-        {"level increment huge", game, "level 40 5 -2147483649\n", {"Error (invalid argument): level"}},
-        {"level with an increment", game, "level 40 5 12\n", {}},
-        {"level negative increment", game, "level 40 5 -1\n", {}},
+        {"level increment not a number", game, "level 40 5 nan\n", {"Error (invalid argument): level"}},
+        {"st word", game, "st soon\n", {"Error (invalid argument): st"}},
         {"a number for a command", game, "5\n-1\n2147483648\n", {}},
         {"otim in range", game, "otim -2147483648\notim 2147483647\n", {}},
         {"protover other versions", game, "protover 1\nprotover 3\nprotover -2\nprotover 2147483647\n", {}},
@@ -93,10 +92,10 @@ TEST(XboardHostile, TheOffendingWordIsReadAsTheNextCommand) {
     EXPECT_EQ(r.session->gameMoves.size(), 1u);
     EXPECT_FALSE(contains(r.log, "> level 40 300"));
 
-    // Numbers where the handshake expects the interface's verdict and feature name are
-    // read as those words all the same.
+    // The handshake waits for nothing: numbers after it are words like any other.
     r = runXboard("protover 2\n1 2\n-3 99999999999999999999\nping 5\n");
-    EXPECT_EQ(r.out, "\nfeature setboard=1\nfeature done=1\npong 5\n");
+    EXPECT_EQ(r.out, "\nfeature setboard=1\nfeature ping=1\nfeature done=1\npong 5\n");
+    EXPECT_TRUE(contains(r.log, "DEBUG: ignoring: 99999999999999999999"));
 
     // Only the leading integer of a word counts; the rest is the next word.
     r = runXboard("ping 12abc\nping 0x10\nping +7\nping -0\n");
@@ -194,12 +193,60 @@ TEST(XboardHostile, LevelBases) {
     }
 }
 
+TEST(XboardHostile, IncrementsAndTimesPerMove) {
+    struct Case {
+        const char*  input;
+        std::int32_t moves, baseTime, increment, moveTime;
+        bool         logged;  // the "> level" line: only for a control without increment
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"level 40 5 12",                          40, 30000, 1200, 0, false},
+        {"level 0 3:00 2",                          0, 18000,  200, 0, false},
+        {"level 0 1 0.1",                           0,  6000,   10, 0, false},
+        {"level 0 1 0.004",                         0,  6000,    0, 0, true},
+        {"level 40 5 -1",                          40, 30000,    0, 0, true},
+        {"level 40 5 -2147483649",                 40, 30000,    0, 0, true},
+        {"level 40 5 99999999999999999999",        40, 30000, 1'000'000'000, 0, false},
+        {"level 40 5 1e3",                         40, 30000, 100000, 0, false},
+        {"st 1",                                   40, 24000,    0, 100, false},
+        {"st 0.5",                                 40, 24000,    0, 50, false},
+        {"st 0",                                   40, 24000,    0, 1, false},
+        {"st -3",                                  40, 24000,    0, 1, false},
+        {"st 1e30",                                40, 24000,    0, 1'000'000'000, false},
+        {"st 5\nlevel 40 5 0",                     40, 30000,    0, 0, true},
+        {"level 0 1 1\nst 2",                       0,  6000,  100, 200, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto r = runXboard(std::string(c.input) + "\n");
+        EXPECT_EQ(r.out, "\n");
+        const TimeControl& tc = r.session->timeControl;
+        EXPECT_EQ(tc.movesPerControl, c.moves);
+        EXPECT_EQ(tc.baseTime, c.baseTime);
+        EXPECT_EQ(tc.increment, c.increment);
+        EXPECT_EQ(tc.moveTime, c.moveTime);
+        EXPECT_EQ(contains(r.log, "> level " + std::to_string(c.moves) + " " + std::to_string(c.baseTime / 100)),
+                  c.logged);
+    }
+    // Every one of them, with the clock all but empty, still plays.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto r   = runXboard(std::string("new\n") + c.input + "\ntime 1\ngo\ntime 0\ngo\n");
+        const auto out = lines(r.out);
+        EXPECT_EQ(out.back().rfind("move ", 0), 0u);
+        EXPECT_EQ(out.at(out.size() - 2).rfind("move ", 0), 0u);
+    }
+}
+
 TEST(XboardHostile, EndOfInputAtEveryPointOfACommand) {
     // Wherever the input stops, the loop ends as on quit: the log closes with
     // "DEBUG: exiting", no error line is written, and the game is sound.
     const std::vector<std::string> scripts = {
         "protover 2\naccepted setboard\naccepted done\n",
         "level 40 5:30 0\n",
+        "level 0 3:00 0.5\nst 1.5\n",
         "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\n",
         "ping 12\n",
         "time 3000\notim 2900\n",
@@ -223,9 +270,12 @@ TEST(XboardHostile, EndOfInputAtEveryPointOfACommand) {
     EXPECT_EQ(runXboard("ping").out, "\n");
     EXPECT_EQ(runXboard("ping ").out, "\n");
     EXPECT_EQ(runXboard("ping 3").out, "\npong 3\n");
-    EXPECT_EQ(runXboard("protover 2\n").out, "\nfeature setboard=1\n");
-    EXPECT_EQ(runXboard("protover 2\naccepted").out, "\nfeature setboard=1\n");
-    EXPECT_EQ(runXboard("protover 2\naccepted setboard").out, "\nfeature setboard=1\nfeature done=1\n");
+    const std::string features = "\nfeature setboard=1\nfeature ping=1\nfeature done=1\n";
+    EXPECT_EQ(runXboard("protover 2\n").out, features);
+    EXPECT_EQ(runXboard("protover 2\naccepted").out, features);
+    EXPECT_EQ(runXboard("protover 2\naccepted setboard").out, features);
+    EXPECT_EQ(runXboard("st").out, "\n");
+    EXPECT_EQ(runXboard("level 40 5 ").out, "\n");
     EXPECT_EQ(runXboard("level 40 5").log,
               (std::vector<std::string>{"DEBUG: Brindlefox starting", ">level", "DEBUG: exiting"}));
     EXPECT_EQ(runXboard("setboard").out, "\n");

@@ -172,6 +172,52 @@ struct StopFixture : ::testing::Test {
     }
 };
 
+// Both clocks run with the search: each made move costs `processor` microseconds of
+// processor time and `wall` of wall time, as on a processor shared with other work (wall
+// ahead) or a clock that counts more than the wall shows (processor ahead).
+struct SearchDrivenClocks {
+    static inline const Board* board     = nullptr;
+    static inline std::int64_t processor = 1;
+    static inline std::int64_t wall      = 1;
+    SearchDrivenClocks(const Board& b, std::int64_t processorPerMove, std::int64_t wallPerMove)
+        : saved(TimeControl::readClock), savedWall(TimeControl::readWallClock) {
+        board                      = &b;
+        processor                  = processorPerMove;
+        wall                       = wallPerMove;
+        TimeControl::readClock     = [] { return std::int64_t{board->nodeCount} * processor; };
+        TimeControl::readWallClock = [] { return std::int64_t{board->nodeCount} * wall; };
+    }
+    ~SearchDrivenClocks() {
+        TimeControl::readClock     = saved;
+        TimeControl::readWallClock = savedWall;
+    }
+    std::int64_t (*saved)();
+    std::int64_t (*savedWall)();
+};
+
+TEST(FindBestMove, StopsOnWhicheverClockRunsAhead) {
+    // A budget of 200 cs stops the search once either clock passes 100 cs, that is after
+    // 1010000 microseconds: the next clock reading, at most 4096 made moves later, sees it.
+    struct Case {
+        const char*  what;
+        std::int64_t processor, wall;
+    };
+    for (const Case& c : {Case{"a third of a processor: the wall clock", 1, 3},
+                          Case{"the processor clock ahead", 3, 1}, Case{"both alike", 1, 1}}) {
+        auto b = boardAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        b->setLevel(1, 2);
+        b->showBoard = false;
+        SearchDrivenClocks clocks(*b, c.processor, c.wall);
+        const Move         m = findBestMove(*b, 40);
+        EXPECT_FALSE(m.isNull()) << c.what;
+        const std::int64_t firstLate = (1'010'000 + std::max(c.processor, c.wall) - 1)
+                                     / std::max(c.processor, c.wall);
+        EXPECT_GE(b->nodeCount, firstLate) << c.what;
+        EXPECT_LE(b->nodeCount, firstLate + 4096 + 200) << c.what;
+        EXPECT_EQ(b->top, 0);
+    }
+}
+
 TEST_F(StopFixture, OutOfTimeFromTheStartStillScoresOneMove) {
     // A NullMove answer would announce a finished game, so the first legal root move is
     // always scored; the next clock reading then stops the search.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "board/board.h"
 #include "fake_clock.h"
@@ -103,15 +105,15 @@ TEST(TimeControl, PollReadsTheClockOnlyAfterMoreThanTheInterval) {
     FakeClock   clock;
     TimeControl tc;
     tc.startSearch(0);
-    EXPECT_EQ(tc.pollInterval, 1000000);
+    EXPECT_EQ(tc.pollInterval, 4096);
     FakeClock::now = 100'000'000;  // far past the budget
     const int readsBefore = FakeClock::reads;
-    EXPECT_FALSE(tc.pollTime(1000000)) << "exactly the interval: no reading";
+    EXPECT_FALSE(tc.pollTime(4096)) << "exactly the interval: no reading";
     EXPECT_EQ(FakeClock::reads, readsBefore);
-    EXPECT_TRUE(tc.pollTime(1000001));
+    EXPECT_TRUE(tc.pollTime(4097));
     EXPECT_EQ(FakeClock::reads, readsBefore + 1);
-    EXPECT_EQ(tc.lastPollCount, 1000001u);
-    EXPECT_TRUE(tc.pollTime(1000002)) << "stays set between readings";
+    EXPECT_EQ(tc.lastPollCount, 4097u);
+    EXPECT_TRUE(tc.pollTime(4098)) << "stays set between readings";
     EXPECT_EQ(FakeClock::reads, readsBefore + 1);
 
     tc.startSearch(0);
@@ -125,7 +127,74 @@ TEST(TimeControl, PollAcrossTheMoveCounterWrap) {
     tc.lastPollCount = 0xFFFF'FF00u;
     FakeClock::now   = 100'000'000;
     EXPECT_FALSE(tc.pollTime(0xFFFF'FFFFu));
-    EXPECT_TRUE(tc.pollTime(1000000u)) << "1000256 moves since the last reading";
+    EXPECT_TRUE(tc.pollTime(4096u)) << "4352 moves since the last reading";
+}
+
+TEST(TimeControl, IncrementsAndFixedTimesPerMove) {
+    FakeClock clock;
+    Board     b(16);
+    struct Step {
+        const char* what;
+        int         remaining;  // a time command before the search, or -1 for none
+        int         ply;
+        int         budget;
+    };
+    auto run = [&](const char* control, std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            if (s.remaining >= 0)
+                b.setRemainingTime(s.remaining);
+            b.timeControl.startSearch(s.ply);
+            EXPECT_EQ(b.timeControl.allocatedTime, s.budget) << control << ": " << s.what;
+        }
+    };
+
+    b.setLevel(0, 60, 100);  // level 0 1 1
+    run("level 0 1 1", {{"fresh: 6000 / 40 + 2 * 100", -1, 0, 350},
+                        {"3000 / 40 + 200", 3000, 1, 275},
+                        {"never more than the clock holds", 100, 2, 100},
+                        {"an empty clock", 0, 3, 0}});
+
+    b.setLevel(40, 300, 200);  // level 40 5 2
+    run("level 40 5 2", {{"fresh: 750 + 400", -1, 0, 1150},
+                         {"10000 / (40 - 5) + 400", 10000, 45, 685},
+                         {"divisor 1: the whole clock at most", 10000, 39, 10000}});
+
+    b.setMoveTime(100);  // st 1
+    run("st 1", {{"a second less 5 cs, doubled", 5000, 7, 190},
+                 {"whatever the clock says", 20, 8, 190}});
+    b.setMoveTime(secondsToCentiseconds(0.5));
+    run("st 0.5", {{"50 less 2, doubled", -1, 9, 96}});
+    b.setMoveTime(0);
+    run("st 0", {{"still a search", -1, 10, 0}});
+
+    b.setLevel(40, 300);  // level ends the fixed time per move
+    run("level 40 5 0", {{"as before", -1, 0, 750}});
+}
+
+TEST(TimeControl, DecimalSeconds) {
+    EXPECT_EQ(secondsToCentiseconds(0.5), 50);
+    EXPECT_EQ(secondsToCentiseconds(0.1), 10);
+    EXPECT_EQ(secondsToCentiseconds(0.29), 29);
+    EXPECT_EQ(secondsToCentiseconds(3), 300);
+    EXPECT_EQ(secondsToCentiseconds(-1), 0);
+    EXPECT_EQ(secondsToCentiseconds(std::nan("")), 0);
+    EXPECT_EQ(secondsToCentiseconds(1e300), TimeControl::MaxCentiseconds);
+}
+
+TEST(TimeControl, AnInterruptStopsTheSearchAtTheNextReading) {
+    FakeClock   clock;
+    TimeControl tc;
+    static int  asked = 0;
+    asked             = 0;
+    tc.interrupt      = [](void*) { return ++asked >= 2; };
+    tc.startSearch(0);
+    EXPECT_FALSE(tc.pollTime(5000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(tc.pollTime(9000)) << "no reading yet";
+    EXPECT_TRUE(tc.pollTime(9097));
+    EXPECT_TRUE(tc.isTimeUp()) << "the root sees the stop as well";
+    tc.startSearch(0);
+    EXPECT_FALSE(tc.isTimeUp()) << "a new search starts afresh";
 }
 
 }  // namespace

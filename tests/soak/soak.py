@@ -178,9 +178,12 @@ class Engine:
         self.force = True  # an xboard session starts in force mode
         self.p.send("xboard")
         self.p.send("protover 2")
+        # The features come at once; the verdicts may follow whenever.
         self.expect_line("feature setboard=1")
-        self.p.send("accepted setboard")
+        self.expect_line("feature ping=1")
         self.expect_line("feature done=1")
+        self.p.send("accepted setboard")
+        self.p.send("accepted ping")
         self.p.send("accepted done")
         self.command("")  # through the start-up lines
 

@@ -211,10 +211,11 @@ TEST_F(Session, IgnoredWordsAreLoggedOnly) {
     EXPECT_EQ(s.currentNode().hashKey, keyOf(startFen));
 }
 
-TEST_F(Session, HandshakeReadsAVerdictAfterEachFeature) {
-    XboardSession& s = run("protover 2\naccepted setboard\nrejected done\nping 3\nprotover 1\nquit\n");
-    EXPECT_EQ(stdoutLines,
-              (std::vector<std::string>{"", "feature setboard=1", "feature done=1", "pong 3"}));
+TEST_F(Session, VerdictsOnFeaturesAreTakenWheneverTheyComeAndNotLogged) {
+    XboardSession& s = run("protover 2\naccepted setboard\nrejected done\nping 3\nprotover 1\n"
+                           "accepted ping\nquit\n");
+    EXPECT_EQ(stdoutLines, (std::vector<std::string>{"", "feature setboard=1", "feature ping=1",
+                                                     "feature done=1", "pong 3"}));
     EXPECT_EQ(logLines, (std::vector<std::string>{"DEBUG: Brindlefox starting", ">protover",
                                                   ">ping", ">protover", ">quit", "DEBUG: exiting"}));
     EXPECT_TRUE(s.forceMode);
@@ -236,8 +237,9 @@ const LevelCase levelCases[] = {
     {"level 40 :30 0",  40, 3000,  "> level 40 30"},
     {"level 40 2: 0",   40, 12000, "> level 40 120"},
     {"level 1 600 0",   1,  3600000, "> level 1 36000"},
-    {"level 0 2 12",    40, 24000, nullptr},
-    {"level 40 5 1",    40, 24000, nullptr},
+    {"level 0 2 12",    0,  12000, nullptr},
+    {"level 40 5 1",    40, 30000, nullptr},
+    {"level 40 5 0.0",  40, 30000, "> level 40 300"},
 };
 // clang-format on
 
