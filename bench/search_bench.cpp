@@ -3,17 +3,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/search_positions.h"
 #include "notation/coordinate.h"
 
 int main(int argc, char** argv) {
     using namespace brindlefox;
-    // "search_bench N" searches every position N plies shallower, for profiling.
-    const int shallower = argc > 1 ? std::atoi(argv[1]) : 0;
+    // "search_bench N" searches every position N plies shallower, for profiling; a name after
+    // it searches only the positions whose names start so.
+    const int         shallower = argc > 1 ? std::atoi(argv[1]) : 0;
+    const std::string only      = argc > 2 ? argv[2] : "";
     std::uint64_t totalNodes = 0;
     double        totalSecs  = 0;
     for (const bench::SearchPosition& p : bench::searchPositions) {
+        if (std::string(p.name).rfind(only, 0) != 0)
+            continue;
         const bench::SearchResult r = bench::searchPosition(p, p.depth - shallower);
         totalNodes += r.nodes;
         totalSecs += r.seconds;

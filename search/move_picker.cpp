@@ -19,51 +19,66 @@ MovePicker::MovePicker(const Board& board, Move hash, Move k1, Move k2)
     }
 }
 
-Move MovePicker::next(const Board& board) {
+Move MovePicker::advance(const Board& board) {
     for (;;) {
-        switch (stage) {
-        case Stage::Hash:
-            stage = Stage::StartKeyed;
-            if (!hashMove.isNull())
-                return hashMove;
-            break;
-        case Stage::StartKeyed: startKeyed(board); break;
-        case Stage::Keyed:
+        if (stage == Stage::Keyed) {
             if (position < keyedCount) {
                 selectInto(ordered, position);
                 const Move m = ordered.at(position++);
                 if (m != hashMove)  // handed out before anything was generated
                     return m;
-                break;
+                continue;
             }
-            stage = Stage::Quiet;
-            break;
-        case Stage::Quiet:
             // The short list's -127 moves that stand within the full list's prefix.
-            if (position < prefixLength)
-                return ordered.at(position++);
-            later.count = 0;
-            board.generateFrom<false>(later, lists(), prefixEnd, WholeList);
-            position = 0;
-            stage    = Stage::Later;
-            break;
-        case Stage::Later:
-            if (position < later.count) {
-                const Move m = later.at(position++);
-                // Where a keyed move stood, the sort left a -127 move of the short list.
-                return isKeyed(m) ? ordered.at(prefixLength + laterKeyed++) : m;
-            }
+            stage   = Stage::Quiet;
+            walk    = ordered.moves;
+            walkAt  = keyedCount;
+            walkEnd = prefixLength;
+        } else if (stage == Stage::Quiet) {
+            startLater(board);
+        } else if (stage == Stage::Hash) {
+            stage = Stage::StartKeyed;
+            if (!hashMove.isNull())
+                return hashMove;
+        } else if (stage == Stage::StartKeyed) {
+            startKeyed(board);
+        } else {
             stage = Stage::Done;
-            break;
-        case Stage::Done: return NullMove;
+            return NullMove;
         }
+        if (walkAt < walkEnd)
+            return walk[walkAt++].move;
     }
+}
+
+Move MovePicker::upcoming() {
+    if (walkAt < walkEnd)
+        return walk[walkAt].move;
+    if (stage != Stage::Keyed || position >= keyedCount)
+        return NullMove;
+    selectInto(ordered, position);  // next() repeats the step, which then changes nothing
+    return ordered.at(position) != hashMove ? ordered.at(position) : NullMove;
+}
+
+// The rest of the full list, where the sort left, in place of each keyed move, one of the
+// short list's -127 moves in turn.
+void MovePicker::startLater(const Board& board) {
+    stage       = Stage::Later;
+    later.count = 0;
+    board.generateFrom<false>(later, lists(), prefixEnd, WholeList);
+    for (int i = 0, swapped = prefixLength; i < later.count; ++i)
+        if (isKeyed(later.moves[i].move))
+            later.moves[i] = ordered.moves[swapped++];
+    walk    = later.moves;
+    walkAt  = 0;
+    walkEnd = later.count;
 }
 
 // Sets up the keyed stage: lists the captures, counts the keyed moves, and builds the short
 // list. Runs after the hash move's search, from the copied lists.
 void MovePicker::startKeyed(const Board& board) {
     stage = Stage::Keyed;
+    walkAt = walkEnd = 0;
 
     MoveList& captures = later;  // free until the last stage
     captures.count     = 0;

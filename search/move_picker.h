@@ -31,30 +31,37 @@ public:
 
     // The next move, or NullMove once all have been handed out. The Board must stand in the
     // position the picker was built in.
-    Move next(const Board& board);
+    Move next(const Board& board) { return walkAt < walkEnd ? walk[walkAt++].move : advance(board); }
+    // The move next() will hand out, when that needs no more generation; otherwise NullMove.
+    // For fetching its table slot early.
+    Move upcoming();
 
 private:
     enum class Stage { Hash, StartKeyed, Keyed, Quiet, Later, Done };
 
     SideLists lists() const { return {squares, count}; }
+    Move      advance(const Board& board);
     void      startKeyed(const Board& board);
-    void      startQuiet(const Board& board);
+    void      startLater(const Board& board);
     bool      isKeyed(Move m) const {
         return m.isCapture() || m == hashMove || m == killer1 || m == killer2;
     }
 
-    Stage           stage = Stage::Hash;
-    Move            hashMove;  // NullMove unless the generator lists it
-    Move            killer1, killer2;
-    int             keyedCount = 0;   // h, the hash move included
-    int             position   = 0;   // of the next move in `ordered` (or `later`)
-    int             laterKeyed = 0;   // keyed moves of `later` replaced so far
-    int             prefixLength = 0; // full-list moves at the front of `ordered`
-    GenerationPoint prefixEnd;
-    MoveList        ordered;  // the short list the selection steps run on
-    MoveList        later;    // the full list's moves after the prefix
-    Square          squares[PieceTypeCount][PieceListSlots];
-    std::uint8_t    count[PieceTypeCount];
+    Stage               stage = Stage::Hash;
+    Move                hashMove;  // NullMove unless the generator lists it
+    Move                killer1, killer2;
+    int                 keyedCount   = 0;  // h, the hash move included
+    int                 position     = 0;  // of the next keyed move in `ordered`
+    int                 prefixLength = 0;  // full-list moves at the front of `ordered`
+    GenerationPoint     prefixEnd;
+    // The -127 moves are handed out by walking an array: first part of `ordered`, then `later`.
+    const ExtendedMove* walk    = nullptr;
+    int                 walkAt  = 0;
+    int                 walkEnd = 0;
+    MoveList            ordered;  // the short list the selection steps run on
+    MoveList            later;    // the full list's moves after the prefix
+    Square              squares[PieceTypeCount][PieceListSlots];
+    std::uint8_t        count[PieceTypeCount];
 };
 
 }  // namespace brindlefox

@@ -81,6 +81,9 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         if (!entry.move.isNull())
             hashMove = entry.move;
     }
+    // The hash move is searched first: its child's slot can be fetched meanwhile.
+    if (!hashMove.isNull())
+        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
 
     // 3. Horizon; a full node stack counts as one.
     if (depth <= 0 || !board.hasRoom())
@@ -127,10 +130,18 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     bool first    = true;
 
     // 8. Principal-variation search over the legal moves; i is the move's place in the order.
-    int i = 0;
+    // Each child's table slot is fetched while the move before it is searched, when the
+    // picker knows that far ahead.
+    int  i       = 0;
+    Move fetched = hashMove;
     for (Move m = picker.next(board); !m.isNull(); m = picker.next(board), ++i) {
+        const Move after = picker.upcoming();
+        if (!after.isNull())
+            board.transpositionTable.prefetch(board.likelyKeyAfter(after));
         board.makeMove(m);
-        board.transpositionTable.prefetch(board.currentNode().hashKey);
+        if (m != fetched)
+            board.transpositionTable.prefetch(board.currentNode().hashKey);
+        fetched = after;
         if (board.leftInCheck(side, m, inCheck)) {
             board.unmakeMove(m);
             continue;
