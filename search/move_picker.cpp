@@ -51,13 +51,24 @@ Move MovePicker::advance(const Board& board) {
     }
 }
 
-Move MovePicker::upcoming() {
+Move MovePicker::upcoming(const Board& board) {
     if (walkAt < walkEnd)
         return walk[walkAt].move;
-    if (stage != Stage::Keyed || position >= keyedCount)
-        return NullMove;
-    selectInto(ordered, position);  // next() repeats the step, which then changes nothing
-    return ordered.at(position) != hashMove ? ordered.at(position) : NullMove;
+    if (stage == Stage::Keyed && position < keyedCount) {
+        selectInto(ordered, position);  // next() repeats the step, which then changes nothing
+        return ordered.at(position) != hashMove ? ordered.at(position) : NullMove;
+    }
+    // The -127 moves are generated one move early: a fetch that arrives late costs more
+    // than the few lists made in vain by a cut-off on the last keyed move.
+    if (stage == Stage::Keyed) {
+        stage   = Stage::Quiet;
+        walk    = ordered.moves;
+        walkAt  = keyedCount;
+        walkEnd = prefixLength;
+    }
+    if (stage == Stage::Quiet && walkAt >= walkEnd)
+        startLater(board);
+    return walkAt < walkEnd ? walk[walkAt].move : NullMove;
 }
 
 // The rest of the full list, where the sort left, in place of each keyed move, one of the

@@ -34,7 +34,7 @@ public:
     Move next(const Board& board) { return walkAt < walkEnd ? walk[walkAt++].move : advance(board); }
     // The move next() will hand out, when that needs no more generation; otherwise NullMove.
     // For fetching its table slot early.
-    Move upcoming();
+    Move upcoming(const Board& board);
 
 private:
     enum class Stage { Hash, StartKeyed, Keyed, Quiet, Later, Done };

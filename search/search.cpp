@@ -135,7 +135,7 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     int  i       = 0;
     Move fetched = hashMove;
     for (Move m = picker.next(board); !m.isNull(); m = picker.next(board), ++i) {
-        const Move after = picker.upcoming();
+        const Move after = picker.upcoming(board);
         if (!after.isNull())
             board.transpositionTable.prefetch(board.likelyKeyAfter(after));
         board.makeMove(m);
