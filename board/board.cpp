@@ -19,7 +19,8 @@ Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
     timeControl = TimeControl{};
     nodeCount   = 0;
     showBoard   = true;
-    transpositionTable.clear();
+    // The table's entries were set empty when it was allocated; a second pass over 128 MiB
+    // would change nothing.
     std::fill(std::begin(attackStep), std::end(attackStep), 0);
     std::copy(std::begin(attackTables.mask), std::end(attackTables.mask), attackMask);
     std::copy(std::begin(attackTables.step), std::end(attackTables.step), attackStep);

@@ -5,6 +5,25 @@ namespace brindlefox {
 namespace {
 constexpr Square kingSideRookHome(int c) { return c * 112 + 7; }
 constexpr Square queenSideRookHome(int c) { return c * 112; }
+
+// The castling flags that depend on a piece standing on each square: the king's home holds
+// both of its side's, a rook's corner its own.
+struct RightsAt {
+    std::uint8_t entry[128] = {};
+};
+
+constexpr RightsAt buildRightsAt() {
+    RightsAt t;
+    for (int c = 0; c < 2; ++c) {
+        t.entry[c * 112 + 4]          = static_cast<std::uint8_t>(3 << (2 * c));
+        t.entry[queenSideRookHome(c)] = static_cast<std::uint8_t>(1 << (2 * c));
+        t.entry[kingSideRookHome(c)]  = static_cast<std::uint8_t>(2 << (2 * c));
+    }
+    return t;
+}
+
+constexpr RightsAt rightsAt = buildRightsAt();
+
 }  // namespace
 
 template <bool Scored>
@@ -123,15 +142,10 @@ std::uint64_t Board::likelyKeyAfter(Move m) const {
     }
     if (m.kind() == DoublePush)
         key ^= zobrist.enPassantKeys[(from + to) / 2];
-    if (n.castlingRights.any()) {
-        // Rights lost by a move touching a king's home or a rook's corner.
-        for (int f = 0; f < 4; ++f) {
-            const Square corner = (f >> 1) * 112 + ((f & 1) ? 7 : 0);
-            const Square king   = (f >> 1) * 112 + 4;
-            if (n.castlingRights.test(f) && (from == corner || to == corner || from == king))
-                key ^= zobrist.castlingKeys[f];
-        }
-    }
+    // Rights lost by a move touching a king's home or a rook's corner.
+    for (unsigned lost = n.castlingRights.raw() & (rightsAt.entry[from] | rightsAt.entry[to]);
+         lost != 0; lost &= lost - 1)
+        key ^= zobrist.castlingKeys[__builtin_ctz(lost)];
     return key;
 }
 

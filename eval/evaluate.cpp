@@ -18,8 +18,27 @@ constexpr int LostRightPenalty = -40;
 constexpr int RookBothPawns    = 30;
 constexpr int RookEnemyPawns   = 15;
 
+// White's castling term minus Black's, by the castled flags (high two bits) and the rights.
+struct CastlingScores {
+    int entry[64] = {};
+};
+
+constexpr CastlingScores buildCastlingScores() {
+    CastlingScores t;
+    for (int flags = 0; flags < 64; ++flags)
+        for (int c = 0; c < 2; ++c) {
+            int term = CastledBonus;
+            if (!((flags >> (4 + c)) & 1))
+                term = LostRightPenalty * (!((flags >> (2 * c)) & 1) + !((flags >> (2 * c + 1)) & 1));
+            t.entry[flags] += c == White ? term : -term;
+        }
+    return t;
+}
+
+constexpr CastlingScores castlingScores = buildCastlingScores();
+
 // The material, square and pawn-file sums come from the Board, which keeps them up to date
-// as pieces move; the terms that depend on counts and rights are cheap to work out here.
+// as pieces move; the terms that depend on counts are cheap to work out here.
 int sideScore(const Board& board, int c) {
     const std::uint8_t* count = board.pieceCount[c];
     const int           pawns = count[Pawn];
@@ -31,16 +50,6 @@ int sideScore(const Board& board, int c) {
     if (count[Bishop] == 2)
         score += BishopPairBonus;
     score += count[Rook] * rookPawnAdjust[p];
-
-    const Node& node = board.currentNode();
-    if (node.hasCastled.test(c)) {
-        score += CastledBonus;
-    } else {
-        if (!node.castlingRights.test(2 * c))
-            score += LostRightPenalty;
-        if (!node.castlingRights.test(2 * c + 1))
-            score += LostRightPenalty;
-    }
 
     const std::uint8_t* own   = board.pawnsOnFile[c];
     const std::uint8_t* enemy = board.pawnsOnFile[c ^ 1];
@@ -56,8 +65,10 @@ int sideScore(const Board& board, int c) {
 }  // namespace
 
 int evaluate(const Board& board) {
-    const int own = board.sideToMove();
-    return sideScore(board, own) - sideScore(board, own ^ 1);
+    const Node& node  = board.currentNode();
+    const int   white = sideScore(board, White) - sideScore(board, Black)
+                    + castlingScores.entry[node.hasCastled.raw() << 4 | node.castlingRights.raw()];
+    return board.sideToMove() == White ? white : -white;
 }
 
 }  // namespace brindlefox
