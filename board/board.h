@@ -62,10 +62,11 @@ public:
     bool hasRoom() const { return top + 1 < NodeCapacity; }
 
     void makeMove(Move m);
-    // Move counting never evaluates: this make and its unmake leave the evaluation sums as
-    // they are, which is right as long as nothing reads them in between.
-    void makeMoveUnscored(Move m);
-    void unmakeMoveUnscored(Move m);
+    // Move counting reads neither keys nor the evaluation: this make leaves the key and the
+    // evaluation sums as they were, so only its own unmake may follow it, with nothing in
+    // between that reads them.
+    void makeMoveBare(Move m);
+    void unmakeMoveBare(Move m);
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
@@ -156,10 +157,10 @@ private:
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();
-    // With Scored false the evaluation sums are left alone.
-    template <bool Scored>
+    // With Full false the key and the evaluation sums are left alone.
+    template <bool Full>
     void play(Move m);
-    template <bool Scored>
+    template <bool Full>
     void takeBack(Move m);
     template <bool Scored = true>
     void addPiece(Color c, PieceType t, Square s);

@@ -26,7 +26,7 @@ constexpr RightsAt rightsAt = buildRightsAt();
 
 }  // namespace
 
-template <bool Scored>
+template <bool Full>
 void Board::play(Move m) {
     nodeCount += 1;
     // The new Node's fields are worked out in locals and each stored once; the previous
@@ -37,7 +37,13 @@ void Board::play(Move m) {
     const int          s    = p.sideToMove;
     const int          o    = s ^ 1;
     const int          kind = m.kind();
-    std::uint64_t      key  = p.hashKey ^ z.enPassantKeys[p.enPassant] ^ z.sideKey;
+    // Move counting reads no keys: its makes leave the key as it was.
+    std::uint64_t      key  = p.hashKey;
+    auto               flip = [&key](std::uint64_t k) {
+        if (Full)
+            key ^= k;
+    };
+    flip(z.enPassantKeys[p.enPassant] ^ z.sideKey);
     FlagSet<4>         rights  = p.castlingRights;
     FlagSet<2>         castled = p.hasCastled;
     std::uint8_t       clock   = static_cast<std::uint8_t>(p.halfmoveClock + 1);
@@ -61,7 +67,7 @@ void Board::play(Move m) {
                 Square home = (f & 1) ? kingSideRookHome(s) : queenSideRookHome(s);
                 if (rights.test(f) && (t == King || from == home)) {
                     rights.reset(f);
-                    key ^= z.castlingKeys[f];
+                    flip(z.castlingKeys[f]);
                 }
             }
         }
@@ -74,39 +80,39 @@ void Board::play(Move m) {
             if (cap.type() == Rook && rights.any()) {
                 if (capSquare == kingSideRookHome(o) && rights.test(2 * o + 1)) {
                     rights.reset(2 * o + 1);
-                    key ^= z.castlingKeys[2 * o + 1];
+                    flip(z.castlingKeys[2 * o + 1]);
                 } else if (capSquare == queenSideRookHome(o) && rights.test(2 * o)) {
                     rights.reset(2 * o);
-                    key ^= z.castlingKeys[2 * o];
+                    flip(z.castlingKeys[2 * o]);
                 }
             }
-            removePiece<Scored>(cap);
-            key ^= z.pieceKeys[cap.color()][cap.type()][capSquare];
+            removePiece<Full>(cap);
+            flip(z.pieceKeys[cap.color()][cap.type()][capSquare]);
         }
 
         if (m.isCastling()) {
             Square rookFrom   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
             Square rookTo     = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
-            movePiece<Scored>(rookFrom, rookTo);
-            key ^= z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo];
+            movePiece<Full>(rookFrom, rookTo);
+            flip(z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo]);
             castled.set(s);
         }
 
         if (m.isPromotion()) {
             const PieceType pt = m.promotedType();
             const Color     c  = piece.color();
-            addPiece<Scored>(c, pt, to);
-            key ^= z.pieceKeys[c][pt][to];
-            removePiece<Scored>(piece);
-            key ^= z.pieceKeys[c][Pawn][from];
+            addPiece<Full>(c, pt, to);
+            flip(z.pieceKeys[c][pt][to]);
+            removePiece<Full>(piece);
+            flip(z.pieceKeys[c][Pawn][from]);
         } else {
-            movePiece<Scored>(from, to);
-            key ^= z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to];
+            movePiece<Full>(from, to);
+            flip(z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to]);
         }
 
         if (kind == DoublePush) {
             ep = from + (to - from) / 2;
-            key ^= z.enPassantKeys[ep];
+            flip(z.enPassantKeys[ep]);
         }
     }
 
@@ -149,7 +155,7 @@ std::uint64_t Board::likelyKeyAfter(Move m) const {
     return key;
 }
 
-template <bool Scored>
+template <bool Full>
 void Board::takeBack(Move m) {
     const Node&  n    = nodes[top];
     const int    kind = m.kind();
@@ -162,15 +168,15 @@ void Board::takeBack(Move m) {
 
     if (m.isPromotion()) {
         Piece promoted = squares[to];
-        addPiece<Scored>(promoted.color(), Pawn, from);
-        removePiece<Scored>(promoted);
+        addPiece<Full>(promoted.color(), Pawn, from);
+        removePiece<Full>(promoted);
     } else {
-        movePiece<Scored>(to, from);
+        movePiece<Full>(to, from);
     }
 
     if (m.isCapture()) {
         const Piece cap = n.captured;
-        addPiece<Scored>(cap.color(), cap.type(),
+        addPiece<Full>(cap.color(), cap.type(),
                  kind != EnPassant ? to : n.sideToMove == White ? to + 16 : to - 16);
     }
     --top;
@@ -179,13 +185,13 @@ void Board::takeBack(Move m) {
         const int s        = nodes[top].sideToMove;
         Square    rookFrom = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
         Square    rookTo   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
-        movePiece<Scored>(rookFrom, rookTo);
+        movePiece<Full>(rookFrom, rookTo);
     }
 }
 
 void Board::makeMove(Move m) { play<true>(m); }
 void Board::unmakeMove(Move m) { takeBack<true>(m); }
-void Board::makeMoveUnscored(Move m) { play<false>(m); }
-void Board::unmakeMoveUnscored(Move m) { takeBack<false>(m); }
+void Board::makeMoveBare(Move m) { play<false>(m); }
+void Board::unmakeMoveBare(Move m) { takeBack<false>(m); }
 
 }  // namespace brindlefox
