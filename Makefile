@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 GAMES      ?= 2
 
-.PHONY: all build run test test-slow sanitize bench install match soak fuzz clean
+.PHONY: all build run test test-slow sanitize bench install match soak fuzz clean package
 
 all: build
 
@@ -62,5 +62,15 @@ SOAK_GAMES ?= 400
 soak: build
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK_GAMES) --long-games 4
 
+# The Debian package, brindlefox_VERSION_ARCH.deb in $(PKG_BUILD), from a Release build of the
+# program alone laid out as Debian's engines are (/usr/games, /usr/share/games/plugins).
+PKG_BUILD ?= build-package
+package:
+	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DBRINDLEFOX_DEB=ON \
+	      -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DBRINDLEFOX_TESTS=OFF -DBRINDLEFOX_BENCH=OFF
+	cmake --build $(PKG_BUILD) -j $(JOBS)
+	cd $(PKG_BUILD) && cpack -G DEB
+	@ls $(PKG_BUILD)/brindlefox_*.deb
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PKG_BUILD)

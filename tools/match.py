@@ -19,6 +19,15 @@ time, or when Brindlefox answered a move of the GUI with "Illegal move".
     tools/match.py --engine build/console/brindlefox --games 2
     tools/match.py --engine build/console/brindlefox --games 12 --parallel 3 --cpus 2 \
                    --minutes 0:10 --out out/shared
+
+With --installed NICKNAME instead of --engine, the engine is the one installed on the machine
+and registered with xboard (a plugin file in /usr/share/games/plugins/xboard or
+/usr/local/share/games/plugins/xboard), started the way a user picks it from xboard's list
+of engines: a first xboard run registers the installed engines in a fresh settings file in
+the output folder, as xboard does when it starts, and the match runs `xboard -fe NICKNAME`
+with those settings.
+
+    tools/match.py --installed brindlefox --games 1
 """
 
 import argparse
@@ -30,6 +39,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 
 XBOARD = "/usr/games/xboard"
 FAIRYMAX = "/usr/games/fairymax"
@@ -46,16 +56,22 @@ TIME_LOSS = re.compile(r"time", re.I)
 THINKING = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
 FIRST_SAYS = re.compile(r"^\d+ <first : (.*)$")
 FIRST_CLOCK = re.compile(r"^\d+ >first : time (-?\d+)\s*$")
+STARTED = re.compile(r'^StartChildProcess \(dir="[^"]*"\) (.*)$')
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--engine", required=True, help="the brindlefox executable")
+    first = p.add_mutually_exclusive_group(required=True)
+    first.add_argument("--engine", help="the brindlefox executable")
+    first.add_argument("--installed", metavar="NICKNAME",
+                       help="the installed engine, by its name in xboard's list of engines")
     p.add_argument("--games", type=int, default=2, help="number of games (colours alternate)")
     p.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command")
     p.add_argument("--minutes", default="1", help="time per period, xboard's -tc")
     p.add_argument("--moves", type=int, default=40, help="moves per period, xboard's -mps")
     p.add_argument("--inc", default=None, help="increment in seconds, xboard's -inc")
+    p.add_argument("--st", default=None,
+                   help="time a move instead of a clock, xboard's -st (minutes or minutes:seconds)")
     p.add_argument("--pause", type=int, default=1000,
                    help="milliseconds between games, xboard's -matchPause (xboard also waits "
                         "for each engine's answer to ping before a game)")
@@ -83,8 +99,60 @@ def fresh_dir(path):
     return path
 
 
-def run_xboard(args, out, games, cpu=None, positions=None):
-    engine = os.path.abspath(args.engine)
+def registered_engines(settings):
+    """xboard's list of engines in a settings file: {nickname: line}. A line is the command,
+    or a quoted nickname followed by options; the nickname is the first word without its
+    folder, as xboard's -fe matches it."""
+    text = open(settings, encoding="utf-8", errors="replace").read() if os.path.exists(settings) else ""
+    m = re.search(r"^-firstChessProgramNames \{(.*?)^\}", text, re.M | re.S)
+    engines = {}
+    for line in (m.group(1).splitlines() if m else []):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        word = line[1:line.index('"', 1)] if line.startswith('"') and '"' in line[1:] else line.split()[0]
+        engines.setdefault(os.path.basename(word), line)
+    return engines
+
+
+def register_installed(out):
+    """Starts xboard once with fresh settings, as a user who has just installed an engine:
+    at start-up xboard adds each engine of its plugin folders to its list of engines and then
+    waits; asked to end (SIGTERM), it saves its settings as on Quit (-saveDate 0: as for a
+    user who has never saved any). Returns the settings file and xboard's list."""
+    settings = os.path.join(out, "xboard-settings.ini")
+    debug = os.path.join(out, "xboard-register-debug.txt")
+    pid_file = os.path.join(out, "xboard-register.pid")
+    for f in (settings, debug, pid_file):
+        if os.path.exists(f):
+            os.remove(f)
+    xboard = [XBOARD, "-noGUI", "-ncp", "-saveDate", "0", "-saveSettingsFile", settings,
+              "-saveSettingsOnExit", "true", "-debug", "-nameOfDebugFile", debug,
+              "-soundProgram", "/bin/true"]
+    # xboard runs in the background of a shell under xvfb-run, so that the signal reaches
+    # xboard alone while its display stays up.
+    command = ["xvfb-run", "-a", "sh", "-c", 'echo $$ >"$0"; exec "$@"', pid_file] + xboard
+    with open(os.path.join(out, "xboard-register-output.txt"), "w") as log:
+        proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        # The back end writes the version line once the plugin folders have been read.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and proc.poll() is None:
+            if os.path.exists(debug) and os.path.exists(pid_file) and "\nVersion: " in open(
+                    debug, encoding="utf-8", errors="replace").read():
+                break
+            time.sleep(0.1)
+        if proc.poll() is None and os.path.exists(pid_file):
+            os.kill(int(open(pid_file).read()), signal.SIGTERM)
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+    return settings, registered_engines(settings)
+
+
+def run_xboard(args, out, games, first, cpu=None, positions=None):
     engine_dir = fresh_dir(os.path.join(out, "brindlefox"))
     opponent_dir = fresh_dir(os.path.join(out, "opponent"))
     home = fresh_dir(os.path.join(out, "home"))
@@ -99,7 +167,7 @@ def run_xboard(args, out, games, cpu=None, positions=None):
     command = ["taskset", "-c", cpu] if cpu else []
     command += [
         "xvfb-run", "-a", XBOARD, "-noGUI",
-        "-fcp", engine, "-fd", engine_dir,
+        *first, "-fd", engine_dir,
         "-scp", opponent, "-sd", opponent_dir,
         "-mg", str(games), "-tc", str(args.minutes), "-mps", str(args.moves),
         "-sgf", pgn, "-xexit", "-autoCallFlag", "true", "-testClaims", "true",
@@ -108,6 +176,8 @@ def run_xboard(args, out, games, cpu=None, positions=None):
     ]
     if args.inc is not None:
         command += ["-inc", str(args.inc)]
+    if args.st is not None:
+        command += ["-st", str(args.st)]
     if positions:
         command += ["-lpf", positions, "-lpi", "-1"]
     if args.draw_after:
@@ -169,6 +239,16 @@ def judge(tags, text, first_is_white):
     return points, colour, comment, None
 
 
+def started_first(debug):
+    """The command xboard started as the first engine, from its debug file."""
+    if os.path.exists(debug):
+        for line in open(debug, encoding="utf-8", errors="replace"):
+            m = STARTED.match(line.rstrip("\n"))
+            if m:
+                return m.group(1)
+    return None
+
+
 def elo(score, tally, n):
     """The score as an Elo difference with its 95% interval, from the games' own spread."""
     def to_elo(p):
@@ -228,10 +308,19 @@ def main():
     for tool in ("xvfb-run", XBOARD) + (("taskset",) if args.cpus else ()):
         if not shutil.which(tool):
             sys.exit("match: %s is not installed" % tool)
-    if not os.access(args.engine, os.X_OK):
-        sys.exit("match: no engine at %s" % args.engine)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
+    if args.installed:
+        settings, engines = register_installed(out)
+        if args.installed not in engines:
+            sys.exit("match: xboard registered no engine named %s; its list: %s"
+                     % (args.installed, ", ".join(sorted(engines)) or "none"))
+        print("xboard's list of engines: %s = %s" % (args.installed, engines[args.installed]))
+        first = ["-ini", settings, "-fe", args.installed]
+    else:
+        if not os.access(args.engine, os.X_OK):
+            sys.exit("match: no engine at %s" % args.engine)
+        first = ["-fcp", os.path.abspath(args.engine)]
 
     # The games shared out; every instance's share even where it can be, so that colours
     # alternate within each.
@@ -244,7 +333,8 @@ def main():
 
     def play(i):
         os.makedirs(folders[i], exist_ok=True)
-        results[i] = run_xboard(args, folders[i], games[i], cpus[i % len(cpus)], positions[i])
+        results[i] = run_xboard(args, folders[i], games[i], first, cpus[i % len(cpus)],
+                                positions[i])
 
     threads = [threading.Thread(target=play, args=(i,)) for i in range(n)]
     for t in threads:
@@ -257,6 +347,8 @@ def main():
     opponent, depths, lowest = "?", [], []
     for i, (status, pgn, debug, game_log) in enumerate(results):
         where = "" if n == 1 else "instance %d: " % (i + 1)
+        if args.installed:
+            print("%sfirst engine started as: %s" % (where, started_first(debug)))
         if status != 0:
             faults.append("%sxboard ended with status %s" % (where, status))
         played = read_games(pgn)
@@ -292,7 +384,9 @@ def main():
         else:
             faults.append("%sno game.log in the engine's folder" % where)
 
-    if args.inc is not None:
+    if args.st is not None:
+        control = "%s min a move" % args.st
+    elif args.inc is not None:
         control = "%s min + %s s" % (args.minutes, args.inc)
     else:
         control = "%d moves in %s min" % (args.moves, args.minutes)

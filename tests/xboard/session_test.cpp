@@ -325,6 +325,12 @@ TEST_F(Session, SetboardKeepsForceModeAsItWas) {
     EXPECT_FALSE(s.forceMode);
 }
 
+TEST_F(Session, TheDepthLimitLastsOneGameButSurvivesASetboard) {
+    EXPECT_EQ(run("sd 3\nsetboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nquit\n").maxDepth, 3);
+    EXPECT_EQ(run("sd 3\nnew\nquit\n").maxDepth, 256);
+    EXPECT_EQ(run("new\nsd 3\nquit\n").maxDepth, 3);
+}
+
 TEST_F(Session, GuiSetupSequenceGetsOneReply) {
     // What the GUI sends to start a game from a set-up position with the engine as Black.
     XboardSession& s = run("new\nsd 1\nforce\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne2e4\ngo\nquit\n");
