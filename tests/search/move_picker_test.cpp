@@ -1,5 +1,5 @@
-// The staged picker against the plain computation it replaces: the whole generated list
-// ordered by orderMoves, taken as the node was entered. Between moves the test plays random
+// The staged picker against the plain computation it replaces: the whole generated list,
+// taken as the node was entered, keyed and selection-sorted. Between moves the test plays random
 // capture sequences and takes them back, as searches below do, so that the Board's slots are
 // reordered under the picker.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/search_positions.h"
@@ -60,8 +61,16 @@ int checkPicker(Board& b, std::mt19937& random, const std::string& where) {
     const Move     hash = candidate(b, all, random);
     const Move     k1   = candidate(b, all, random);
     const Move     k2   = random() % 4 == 0 ? k1 : candidate(b, all, random);
-    MoveList       expected = all;
-    orderMoves(expected, b.squares, hash, k1, k2);
+    // The literal selection sort over the whole list.
+    MoveList expected = all;
+    assignKeys(expected, b.squares, hash, k1, k2);
+    for (int i = 0; i < expected.count; ++i) {
+        int chosen = i;
+        for (int j = i + 1; j < expected.count; ++j)
+            if (expected.moves[j].key > expected.moves[chosen].key)
+                chosen = j;
+        std::swap(expected.moves[i], expected.moves[chosen]);
+    }
 
     MovePicker picker(b, hash, k1, k2);
     // Some nodes stop early; the rest are walked to the end.
