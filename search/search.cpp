@@ -81,16 +81,19 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         if (!entry.move.isNull())
             hashMove = entry.move;
     }
-    // The hash move is searched first: its child's slot can be fetched meanwhile.
-    if (!hashMove.isNull())
-        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
-
     // 3. Horizon; a full node stack counts as one.
     if (depth <= 0 || !board.hasRoom())
         return quiesce(board, alpha, beta, 0);
 
-    // 4. Repetition along the game and the search line, back to the last irreversible move.
+    // The null move and the hash move come first: their children's slots are fetched while
+    // the steps before them run.
     const Node& node = board.currentNode();
+    if (depth >= 2 && !node.lastMove.isNull())
+        board.transpositionTable.prefetch(board.likelyKeyAfter(NullMove));
+    if (!hashMove.isNull())
+        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
+
+    // 4. Repetition along the game and the search line, back to the last irreversible move.
     if (node.halfmoveClock < 99 && board.top >= 4) {
         int lastClock = node.halfmoveClock;
         for (int i = board.top - 2; i >= 0; i -= 2) {
@@ -112,7 +115,6 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         const int threshold = board.pieceTotal[side] >= 3 ? 6 : 8;
         const int nullDepth = depth > threshold ? depth - 4 : depth - 3;
         board.makeMove(NullMove);
-        board.transpositionTable.prefetch(board.currentNode().hashKey);
         const int score = -alphaBeta(board, -beta, -beta + 1, nullDepth);
         board.unmakeMove(NullMove);
         if (score >= beta)
