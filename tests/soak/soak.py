@@ -251,6 +251,7 @@ class Stats:
         self.events = 0
         self.longest = 0
         self.past_thousand = 0
+        self.retried = 0  # long games that ended early and were played again
         self.endings = {}
 
     def merge(self, other):
@@ -541,7 +542,10 @@ class Driver:
             return verdict
         return None
 
-    def play_game(self, long_game=False):
+    def play_game(self, long_game=False, last_try=True):
+        """Plays one game; False for a long game that a refereed result ended before 1000
+        plies when another try is to follow (every 97th ply the engine plays its own move
+        in the shuffled position, and now and then it mates)."""
         rng = self.rng
         # Long games start with all the pieces, so that there is material to shuffle.
         kind = rng.choice(["start", "opening"] if long_game else ["start", "opening", "opening", "position", "random"])
@@ -602,10 +606,14 @@ class Driver:
         self.stats.plies += plies
         self.stats.longest = max(self.stats.longest, plies)
         self.stats.past_thousand += plies > 1000
-        if long_game and plies <= 1000:
-            self.fail(f"a long game ended after {plies} plies ({ending}) in {game.fen}")
         name = ending.split(" {")[0] if ending.startswith("result") else ending
         self.stats.endings[name] = self.stats.endings.get(name, 0) + 1
+        if long_game and plies <= 1000:
+            if ending.startswith("result") and not last_try:
+                self.stats.retried += 1
+                return False
+            self.fail(f"a long game ended after {plies} plies ({ending}) in {game.fen}")
+        return True
 
     def finish(self, game):
         """A final position reached by the driver's own move: the engine to move must say so."""
@@ -648,7 +656,12 @@ def worker(args):
         for g in range(games + long_games):
             if g and g % 25 == 0:
                 driver.start_engines()  # quit and start again, as a GUI does between matches
-            driver.play_game(long_game=g >= games)
+            if g < games:
+                driver.play_game()
+                continue
+            for attempt in range(3):
+                if driver.play_game(long_game=True, last_try=attempt == 2):
+                    break
         for e in driver.engines:
             e.quit()
         return ("ok", vars(driver.stats))
@@ -716,7 +729,9 @@ def main():
         print("soak: FAULT: " + record[0], file=sys.stderr)
         for line in record[1:]:
             print("    " + line, file=sys.stderr)
-    wanted = args.games + args.long_games
+    if total.retried:
+        print(f"soak: {total.retried} long game(s) ended early by a result and were played again")
+    wanted = args.games + args.long_games + total.retried
     if faults or total.games != wanted:
         print(f"soak: {len(faults)} failed, {total.games} of {wanted} games finished", file=sys.stderr)
         sys.exit(1)
