@@ -58,10 +58,10 @@ private:
     const ExtendedMove* walk    = nullptr;
     int                 walkAt  = 0;
     int                 walkEnd = 0;
+    std::uint8_t        count[PieceTypeCount];
+    Square              squares[PieceTypeCount][PieceListSlots];
     MoveList            ordered;  // the short list the selection steps run on
     MoveList            later;    // the full list's moves after the prefix
-    Square              squares[PieceTypeCount][PieceListSlots];
-    std::uint8_t        count[PieceTypeCount];
 };
 
 }  // namespace brindlefox
