@@ -39,8 +39,8 @@ constexpr CaptureKeys captureKeys = buildCaptureKeys();
 void assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
                 Move killer2) {
     for (int i = 0, n = list.count; i < n; ++i) {
-        ExtendedMove& e = list.moves[i];
-        const Move    m = e.move;
+        const ExtendedMove e = list.moves[i];
+        const Move         m = e.move;
         // Tested from the bottom row up so that each later test overrides: the hash move wins
         // over a killer, a killer over the capture key. Selects, not branches: the outcome is
         // hard to predict.
@@ -50,8 +50,10 @@ void assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move
                              m.kind() == EnPassant ? Pawn : squares[m.to()].type());
         key   = m == killer2 ? 0 : key;
         key   = m == killer1 ? 1 : key;
-        key   = m == hashMove ? 127 : key;
-        e.key = static_cast<std::int8_t>(key);
+        key = m == hashMove ? 127 : key;
+        // The whole entry in one store: the sort reads entries whole, and a load that
+        // overlaps a narrower store still in flight waits for it.
+        list.moves[i] = ExtendedMove{m, static_cast<std::int8_t>(key), e.capturePieces};
     }
 }
 
