@@ -22,22 +22,6 @@ constexpr int KillerDepths = 64;
 // The squares of each colour's pieces of each type, by slot.
 using PieceLists = Square[2][PieceTypeCount][PieceListSlots];
 
-// One side's pieces as the generator walks them, type by type in slot order: the Board's own
-// lists, or a copy kept while searches below reorder the slots.
-struct SideLists {
-    const Square (*squares)[PieceListSlots];
-    const std::uint8_t* count;
-};
-
-// Where generation stands: the next piece by type and slot; type King + 1 is castling, and
-// King + 2 means the list is complete.
-struct GenerationPoint {
-    int type = Pawn;
-    int slot = 0;
-
-    bool isComplete() const { return type > King + 1; }
-};
-
 // The engine's one state object: the position, the Node stack, and everything the search
 // keeps between calls. Never copied: a copy would duplicate the transposition table.
 class Board {
@@ -74,16 +58,6 @@ public:
     void unmakeMove(Move m);
 
     MoveList generateMoves(bool capturesOnly) const;
-    // Appends the moves (or only the captures) of pieces from `at` on, in generation order,
-    // castling last; stops before the next piece once the list holds minCount moves, and
-    // returns where it stopped.
-    template <bool CapturesOnly>
-    GenerationPoint generateFrom(MoveList& list, SideLists pieces, GenerationPoint at,
-                                 int minCount) const;
-    SideLists ownLists() const { return {pieceList[sideToMove()], pieceCount[sideToMove()]}; }
-    // Where m, a move the generator lists for these pieces, comes in the list: moves listed
-    // later have larger ranks. Compares moves without listing them.
-    int generationRank(Move m, SideLists pieces) const;
     // Whether m is one of the moves generateMoves(false) would list, found without listing
     // them all.
     bool generates(Move m) const;
@@ -147,12 +121,8 @@ private:
     void addPawnMoves(MoveList& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
     void addPieceMoves(MoveList& list, Square from, Color c) const;
-    template <int Type, bool CapturesOnly, bool Limited>
-    bool addMovesOfType(MoveList& list, Color c, SideLists pieces, GenerationPoint& at,
-                        int minCount) const;
-    template <bool CapturesOnly, bool Limited>
-    GenerationPoint addMoves(MoveList& list, SideLists pieces, GenerationPoint at,
-                             int minCount) const;
+    template <int Type, bool CapturesOnly>
+    void addMovesOfType(MoveList& list, Color c) const;
     void addCastlingMoves(MoveList& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();

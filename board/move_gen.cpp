@@ -72,6 +72,17 @@ void Board::addPieceMoves(MoveList& list, Square f, Color c) const {
     }
 }
 
+template <int Type, bool CapturesOnly>
+void Board::addMovesOfType(MoveList& list, Color c) const {
+    const Square* pieces = pieceList[c][Type];
+    for (int slot = 0, n = pieceCount[c][Type]; slot < n; ++slot) {
+        if constexpr (Type == Pawn)
+            addPawnMoves<CapturesOnly>(list, pieces[slot], c);
+        else
+            addPieceMoves<Type, CapturesOnly>(list, pieces[slot], c);
+    }
+}
+
 // King's side first, then queen's side; the king's square itself is not looked at, since a
 // right implies the king stands at home.
 void Board::addCastlingMoves(MoveList& list, Color c) const {
@@ -91,88 +102,26 @@ void Board::addCastlingMoves(MoveList& list, Color c) const {
         list.push(home + 4, home + 2, CastleQueenSide);
 }
 
-// The pieces of one type from at.slot on; false when minCount was reached first, with at
-// left on the piece to go on with.
-template <int Type, bool CapturesOnly, bool Limited>
-bool Board::addMovesOfType(MoveList& list, Color c, SideLists pieces, GenerationPoint& at,
-                           int minCount) const {
-    if (at.type > Type)
-        return true;
-    const Square* squaresOfType = pieces.squares[Type];
-    for (const int n = pieces.count[Type]; at.slot < n; ++at.slot) {
-        if (Limited && list.count >= minCount)
-            return false;
-        if constexpr (Type == Pawn)
-            addPawnMoves<CapturesOnly>(list, squaresOfType[at.slot], c);
-        else
-            addPieceMoves<Type, CapturesOnly>(list, squaresOfType[at.slot], c);
-    }
-    at = {Type + 1, 0};
-    return true;
-}
-
-template <bool CapturesOnly, bool Limited>
-GenerationPoint Board::addMoves(MoveList& list, SideLists pieces, GenerationPoint at,
-                                int minCount) const {
-    const Color c = sideToMove();
-    if (addMovesOfType<Pawn, CapturesOnly, Limited>(list, c, pieces, at, minCount)
-        && addMovesOfType<Knight, CapturesOnly, Limited>(list, c, pieces, at, minCount)
-        && addMovesOfType<Bishop, CapturesOnly, Limited>(list, c, pieces, at, minCount)
-        && addMovesOfType<Rook, CapturesOnly, Limited>(list, c, pieces, at, minCount)
-        && addMovesOfType<Queen, CapturesOnly, Limited>(list, c, pieces, at, minCount)
-        && addMovesOfType<King, CapturesOnly, Limited>(list, c, pieces, at, minCount)
-        && at.type == King + 1 && (!Limited || list.count < minCount)) {
-        if (!CapturesOnly)
-            addCastlingMoves(list, c);
-        ++at.type;
-    }
-    return at;
-}
-
-template <bool CapturesOnly>
-GenerationPoint Board::generateFrom(MoveList& list, SideLists pieces, GenerationPoint at,
-                                    int minCount) const {
-    return addMoves<CapturesOnly, true>(list, pieces, at, minCount);
-}
-
-template GenerationPoint Board::generateFrom<false>(MoveList&, SideLists, GenerationPoint,
-                                                    int) const;
-template GenerationPoint Board::generateFrom<true>(MoveList&, SideLists, GenerationPoint,
-                                                   int) const;
-
 MoveList Board::generateMoves(bool capturesOnly) const {
-    MoveList list;
-    if (capturesOnly)
-        addMoves<true, false>(list, ownLists(), {}, 0);
-    else
-        addMoves<false, false>(list, ownLists(), {}, 0);
-    return list;
-}
-
-int Board::generationRank(Move m, SideLists pieces) const {
-    // Piece by piece (type, then slot); within a pawn its two capture directions, the push,
-    // the double push, each promotion piece in turn; within another piece its directions in
-    // step order and the squares along each, nearest first. Castling comes last.
-    const Square from = m.from(), to = m.to();
-    if (m.isCastling())
-        return (King + 1) << 12 | (m.kind() == CastleQueenSide);
-    const int t    = squares[from].type();
-    int       slot = 0;
-    while (slot + 1 < pieces.count[t] && pieces.squares[t][slot] != from)
-        ++slot;
-    int direction = 0, distance = 0;
-    if (t == Pawn) {
-        const Color c = sideToMove();
-        direction     = m.isCapture() ? (to - from == pawnCaptureSteps[c][0] ? 0 : 1)
-                                      : (m.kind() == DoublePush ? 3 : 2);
-        distance      = m.isPromotion() ? m.kind() & 3 : 0;
+    MoveList    list;
+    const Color c = sideToMove();
+    if (capturesOnly) {
+        addMovesOfType<Pawn, true>(list, c);
+        addMovesOfType<Knight, true>(list, c);
+        addMovesOfType<Bishop, true>(list, c);
+        addMovesOfType<Rook, true>(list, c);
+        addMovesOfType<Queen, true>(list, c);
+        addMovesOfType<King, true>(list, c);
     } else {
-        const int d = stepBetween(from, to);
-        while (direction + 1 < pieceStepCount[t] && pieceSteps[t][direction] != d)
-            ++direction;
-        distance = (to - from) / d;
+        addMovesOfType<Pawn, false>(list, c);
+        addMovesOfType<Knight, false>(list, c);
+        addMovesOfType<Bishop, false>(list, c);
+        addMovesOfType<Rook, false>(list, c);
+        addMovesOfType<Queen, false>(list, c);
+        addMovesOfType<King, false>(list, c);
+        addCastlingMoves(list, c);
     }
-    return t << 12 | slot << 8 | direction << 4 | distance;
+    return list;
 }
 
 bool Board::generates(Move m) const {

@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "search/move_ordering.h"
-#include "search/move_picker.h"
 
 namespace brindlefox {
 
@@ -85,13 +84,10 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     if (depth <= 0 || !board.hasRoom())
         return quiesce(board, alpha, beta, 0);
 
-    // The null move and the hash move come first: their children's slots are fetched while
-    // the steps before them run.
+    // The null move comes first: its child's slot is fetched while the steps before it run.
     const Node& node = board.currentNode();
     if (depth >= 2 && !node.lastMove.isNull())
         board.transpositionTable.prefetch(board.likelyKeyAfter(NullMove));
-    if (!hashMove.isNull())
-        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
 
     // 4. Repetition along the game and the search line, back to the last irreversible move.
     if (node.halfmoveClock < 99 && board.top >= 4) {
@@ -121,29 +117,25 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             return score;
     }
 
-    // 7. Moves, in the order orderMoves gives the whole list, generated only as far as the
-    // node gets. Depths past the killer table use no killers.
+    // 7. Moves, ordered. Depths past the killer table use no killers.
     const bool killers = depth < KillerDepths;
-    MovePicker picker(board, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
-                      killers ? board.killerMoves[depth][1] : NullMove);
+    MoveList   list    = board.generateMoves(false);
+    orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
+               killers ? board.killerMoves[depth][1] : NullMove);
     int  best     = LowestScore;
     Move bestMove = hashMove;
     bool found    = false;
     bool first    = true;
 
-    // 8. Principal-variation search over the legal moves; i is the move's place in the order.
-    // Each child's table slot is fetched while the move before it is searched, when the
-    // picker knows that far ahead.
-    int  i       = 0;
-    Move fetched = hashMove;
-    for (Move m = picker.next(board); !m.isNull(); m = picker.next(board), ++i) {
-        const Move after = picker.upcoming(board);
-        if (!after.isNull())
-            board.transpositionTable.prefetch(board.likelyKeyAfter(after));
+    // 8. Principal-variation search over the legal moves. Each child's table slot is
+    // fetched while the move before it is searched.
+    if (list.count > 0)
+        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(0)));
+    for (int i = 0; i < list.count; ++i) {
+        const Move m = list.at(i);
+        if (i + 1 < list.count)
+            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
         board.makeMove(m);
-        if (m != fetched)
-            board.transpositionTable.prefetch(board.currentNode().hashKey);
-        fetched = after;
         if (board.leftInCheck(side, m, inCheck)) {
             board.unmakeMove(m);
             continue;
