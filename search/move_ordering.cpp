@@ -36,8 +36,9 @@ constexpr CaptureKeys captureKeys = buildCaptureKeys();
 
 }  // namespace
 
-void assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
-                Move killer2) {
+int assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+               Move killer2) {
+    int lowest = 127;
     for (int i = 0, n = list.count; i < n; ++i) {
         const ExtendedMove e = list.moves[i];
         const Move         m = e.move;
@@ -54,7 +55,9 @@ void assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move
         // The whole entry in one store: the sort reads entries whole, and a load that
         // overlaps a narrower store still in flight waits for it.
         list.moves[i] = ExtendedMove{m, static_cast<std::int8_t>(key), e.capturePieces};
+        lowest        = std::min(lowest, key);
     }
+    return lowest;
 }
 
 void selectInto(MoveList& list, int i) {
@@ -67,11 +70,8 @@ void selectInto(MoveList& list, int i) {
 
 void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
                 Move killer2) {
-    assignKeys(list, squares, hashMove, killer1, killer2);
+    const int lowest = assignKeys(list, squares, hashMove, killer1, killer2);
     const int n      = list.count;
-    int       lowest = 127;
-    for (int i = 0; i < n; ++i)
-        lowest = std::min<int>(lowest, list.moves[i].key);
 
     // Selection sort: each step swaps the earliest entry with the largest remaining key into
     // place. Entries with the list's lowest key are never picked while others remain, and
