@@ -80,6 +80,7 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         if (!entry.move.isNull())
             hashMove = entry.move;
     }
+
     // 3. Horizon; a full node stack counts as one.
     if (depth <= 0 || !board.hasRoom())
         return quiesce(board, alpha, beta, 0);
