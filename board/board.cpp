@@ -236,6 +236,17 @@ bool Board::setMoveTime(std::int64_t centiseconds) {
     return true;
 }
 
+bool Board::setClock(int movesToGo, std::int64_t remainingCentiseconds,
+                     std::int64_t incrementCentiseconds) {
+    setLevel(movesToGo, 0, incrementCentiseconds);
+    // A period as long as the time left, just begun: whole seconds would lose up to one.
+    const std::int32_t remaining = clampCentiseconds(remainingCentiseconds);
+    timeControl.baseTime         = remaining;
+    timeControl.allocatedTime    = remaining;
+    timeControl.remainingTime    = remaining;
+    return true;
+}
+
 bool Board::setRemainingTime(std::int64_t centiseconds) {
     timeControl.remainingTime = clampCentiseconds(centiseconds);
     return true;

@@ -87,6 +87,11 @@ public:
     bool setRemainingTime(std::int64_t centiseconds);
     // At most this long per move, whatever the control, until the next setLevel.
     bool setMoveTime(std::int64_t centiseconds);
+    // A clock as it stands, to the centisecond: the time left for the moves until the next
+    // control (below 1: for the rest of the game) and the increment. The budget is a share
+    // of the time left, as right after setLevel.
+    bool setClock(int movesToGo, std::int64_t remainingCentiseconds,
+                  std::int64_t incrementCentiseconds);
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
     // the evaluation sums equal a fresh count from the lists. (The key is not checked: after

@@ -9,6 +9,7 @@
 
 #include "console/perft.h"
 #include "notation/coordinate.h"
+#include "uci/session.h"
 
 namespace brindlefox {
 
@@ -115,6 +116,18 @@ Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
     return Outcome::Prompt;
 }
 
+int runUci(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
+    std::unique_ptr<UciSession> session;
+    try {
+        session = std::make_unique<UciSession>(in, out, versionString, limits.session);
+    } catch (const std::bad_alloc&) {
+        out << outOfMemory << std::endl;
+        return 1;
+    }
+    session->run();
+    return 0;
+}
+
 int runXboard(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
     std::unique_ptr<XboardSession> session;
     try {
@@ -141,6 +154,8 @@ int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits)
         Outcome outcome = Outcome::Prompt;
         if (word == "xboard") {
             return runXboard(in, out, limits);
+        } else if (word == "uci") {
+            return runUci(in, out, limits);
         } else if (word == "version") {
             out << versionString << std::endl;
         } else if (word == "setboard") {

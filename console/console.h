@@ -19,7 +19,8 @@ struct ConsoleLimits {
 };
 
 // The console loop, from the start-up report to quit, exit, the end of input, or the end
-// of xboard mode. Returns the program's exit status.
+// of xboard or UCI mode. Returns the program's exit status. UCI mode reads input while it
+// searches: give it a DescriptorInput (any other stream is taken to hold all its input).
 int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits = {});
 
 }  // namespace brindlefox

@@ -90,4 +90,9 @@ bool isLegal(Board& board, Move m) {
     return legal;
 }
 
+Move parseLegalMove(Board& board, const std::string& text) {
+    const Move m = parseMove(board, text);
+    return !m.isNull() && moveToText(m) == text && isLegal(board, m) ? m : NullMove;
+}
+
 }  // namespace brindlefox

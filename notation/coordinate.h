@@ -24,5 +24,8 @@ Move parseMove(const Board& board, const std::string& text);
 bool isPlausible(const Board& board, Move m);
 // A plausible move that is in the generated list and does not leave the mover in check.
 bool isLegal(Board& board, Move m);
+// The legal move that text names, written exactly as moveToText writes it (the reader drops
+// a promotion letter on moves that cannot promote, e2e4q, e1g1q), or NullMove.
+Move parseLegalMove(Board& board, const std::string& text);
 
 }  // namespace brindlefox

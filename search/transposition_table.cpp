@@ -36,6 +36,8 @@ TranspositionTable::TranspositionTable(std::int32_t entries_)
       reciprocal(~std::uint64_t{0} / static_cast<std::uint64_t>(entryCount) + 1),
       entries(allocateEntries(static_cast<std::size_t>(entryCount))) {}
 
+void TranspositionTable::resize(std::int32_t entries_) { *this = TranspositionTable(entries_); }
+
 void TranspositionTable::clear() {
     std::fill(entries.get(), entries.get() + entryCount, Transposition{});
 }

@@ -17,6 +17,9 @@ public:
     // Throws std::bad_alloc when the entries cannot be had.
     explicit TranspositionTable(std::int32_t entries = DefaultEntryCount);
 
+    // Replaces the table by an empty one of this many entries. Throws std::bad_alloc and
+    // keeps the table as it was when they cannot be had.
+    void resize(std::int32_t entries);
     void clear();
     // The low 32 bits of the key modulo the entry count, by multiplication rather than a
     // division on every probe.

@@ -12,7 +12,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_PER_TARGET="${1:-60}"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build-fuzz}"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
-TARGETS=(fuzz_fen fuzz_move fuzz_console fuzz_xboard)
+TARGETS=(fuzz_fen fuzz_move fuzz_console fuzz_xboard fuzz_uci)
 SEEDS="$ROOT/tests/fuzz/seeds"
 JOBS="${JOBS:-$(nproc)}"
 [ "$JOBS" -gt 8 ] && JOBS=8
@@ -37,7 +37,7 @@ cmake --build "$BUILD_DIR" --target fuzz_targets -j "$JOBS" >/dev/null
 # Seed corpora, one input per file, rebuilt on every run from the files in the tree.
 seed_dir="$BUILD_DIR/seeds"
 rm -rf "$seed_dir"
-mkdir -p "$seed_dir"/{fuzz_fen,fuzz_move,fuzz_console,fuzz_xboard}
+mkdir -p "$seed_dir"/{fuzz_fen,fuzz_move,fuzz_console,fuzz_xboard,fuzz_uci}
 n=0
 add() {  # add TARGET CONTENT
     n=$((n + 1))
@@ -49,11 +49,13 @@ while IFS= read -r fen; do
     add fuzz_move "$fen"$'\n'
     add fuzz_xboard "new"$'\n'"force"$'\n'"setboard $fen"$'\n'"go"$'\n'"undo"$'\n'"go"$'\n'
     add fuzz_console "setboard $fen"$'\n'"divide 2"$'\n'"perft"$'\n'"quit"$'\n'
+    add fuzz_uci "position fen $fen"$'\n'"go depth 2"$'\n'"go infinite"$'\n'"isready"$'\n'"stop"$'\n'
 done < "$SEEDS/fens.txt"
 while IFS='|' read -r fen moves; do
     [ -n "$fen" ] || continue
     add fuzz_move "$fen"$'\n'"$moves"$'\n'
     add fuzz_xboard "force"$'\n'"setboard $fen"$'\n'"${moves// /$'\n'}"$'\n'"go"$'\n'
+    add fuzz_uci "position fen $fen moves $moves"$'\n'"go nodes 500"$'\n'
 done < "$SEEDS/games.txt"
 for f in "$SEEDS"/xboard/*; do
     add fuzz_xboard "$(cat "$f")"$'\n'
@@ -62,13 +64,19 @@ done
 for f in "$SEEDS"/console/*; do
     add fuzz_console "$(cat "$f")"$'\n'
 done
-# The end-to-end transcripts' inputs ("> TEXT" lines, "! xboard" for the switch): console
-# sessions, and from the switch on, xboard sessions.
+for f in "$SEEDS"/uci/*; do
+    add fuzz_uci "$(cat "$f")"$'\n'
+    add fuzz_console "uci"$'\n'"$(cat "$f")"$'\n'
+done
+# The end-to-end transcripts' inputs ("> TEXT" lines, "! xboard" or "! uci" for the switch):
+# console sessions, and from the switch on, xboard or UCI sessions.
 if [ -d "$ROOT/tests/transcripts" ]; then
     while IFS= read -r -d '' f; do
-        input=$(sed -n -e 's/^! xboard$/xboard/p' -e 's/^>| \{0,1\}//p' -e 's/^> \{0,1\}//p' "$f")
+        input=$(sed -n -e 's/^! xboard$/xboard/p' -e 's/^! uci$/uci/p' -e 's/^>| \{0,1\}//p' \
+                    -e 's/^> \{0,1\}//p' "$f")
         add fuzz_console "$input"$'\n'
         add fuzz_xboard "$(printf '%s\n' "$input" | sed '1,/^xboard$/d')"$'\n'
+        add fuzz_uci "$(printf '%s\n' "$input" | sed '1,/^uci$/d')"$'\n'
     done < <(find "$ROOT/tests/transcripts" -type f -name '*.transcript' -print0)
 fi
 

@@ -10,7 +10,8 @@ Several xboard instances can play at once (--parallel), all of them on given pro
 (--cpus, through taskset), as on a laptop where engines share a processor with each other
 and with other work. --positions starts the games from a file of FEN lines, --inc adds an
 increment, and an opponent that is Brindlefox itself (or a wrapper around it) makes a
-self-play match, scored with a confidence interval.
+self-play match, scored with a confidence interval. --uci plays Brindlefox in UCI mode
+through Debian's polyglot, which speaks xboard's protocol to the GUI and UCI to the engine.
 
 The run fails when any game ended other than by the rules or an adjudication (an illegal
 move, a false claim, a crash, a broken pipe, an unfinished game), when Brindlefox lost on
@@ -43,6 +44,7 @@ import time
 
 XBOARD = "/usr/games/xboard"
 FAIRYMAX = "/usr/games/fairymax"
+POLYGLOT = "/usr/games/polyglot"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # How a game may end: by the rules as xboard checks them, or by a side's own claim or
@@ -85,11 +87,16 @@ def parse_args():
                         "twice for both colours)")
     p.add_argument("--draw-after", type=int, default=0,
                    help="xboard adjudicates a draw after this many moves, whoever is thinking")
+    p.add_argument("--uci", action="store_true",
+                   help="Brindlefox in UCI mode behind polyglot, whose log (polyglot.log in the "
+                        "engine's folder) stands in for game.log")
     p.add_argument("--out", default="match-out", help="folder for the PGN, logs and scratch HOME")
     p.add_argument("--print-pgn", action="store_true", help="print the PGN at the end")
     args = p.parse_args()
     if args.parallel < 1 or args.games < args.parallel:
         p.error("--parallel must be from 1 to --games")
+    if args.uci and not args.engine:
+        p.error("--uci needs --engine")
     return args
 
 
@@ -161,6 +168,11 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
     for f in (pgn, debug):
         if os.path.exists(f):
             os.remove(f)
+    engine_log = os.path.join(engine_dir, "game.log")
+    if args.uci:
+        engine_log = os.path.join(engine_dir, "polyglot.log")
+        first = ["-fcp", "%s -noini -ec %s -ed %s -log true -lf %s"
+                 % (POLYGLOT, os.path.abspath(args.engine), engine_dir, engine_log)]
     opponent = args.opponent
     if os.path.basename(opponent.split()[0]) == "fairymax":
         opponent = os.path.join(HERE, "filter-computer.sh") + " " + opponent
@@ -194,7 +206,7 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
             status = "timeout after %d s" % limit
-    return status, pgn, debug, os.path.join(engine_dir, "game.log")
+    return status, pgn, debug, engine_log
 
 
 def read_games(pgn):
@@ -305,7 +317,9 @@ def split_positions(path, out, parallel, games):
 
 def main():
     args = parse_args()
-    for tool in ("xvfb-run", XBOARD) + (("taskset",) if args.cpus else ()):
+    tools = ("xvfb-run", XBOARD) + (("taskset",) if args.cpus else ())
+    tools += (POLYGLOT,) if args.uci else ()
+    for tool in tools:
         if not shutil.which(tool):
             sys.exit("match: %s is not installed" % tool)
     out = os.path.abspath(args.out)
@@ -378,11 +392,14 @@ def main():
             # had to restart a dead one. (At the end xboard quits at once, closing the
             # engine's pipes while it may still be writing, so the last session need not
             # log its exit.)
-            starts = lines.count("DEBUG: Brindlefox starting")
+            # Behind polyglot, each start of the engine shows as its answer to uci.
+            start = "Engine->Adapter: uciok" if args.uci else "DEBUG: Brindlefox starting"
+            starts = sum(1 for line in lines if line.endswith(start))
             if starts != 1:
-                faults.append("%sgame.log: %d engine starts for one match" % (where, starts))
+                faults.append("%s%s: %d engine starts for one match"
+                              % (where, os.path.basename(game_log), starts))
         else:
-            faults.append("%sno game.log in the engine's folder" % where)
+            faults.append("%sno %s in the engine's folder" % (where, os.path.basename(game_log)))
 
     if args.st is not None:
         control = "%s min a move" % args.st

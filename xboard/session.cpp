@@ -237,10 +237,8 @@ bool XboardSession::takeBack() {
 }
 
 bool XboardSession::applyMoveText(const std::string& text) {
-    Move m = parseMove(*this, text);
-    // The reader drops a promotion letter on moves that cannot promote (e2e4q, e1g1q):
-    // only the move's own text is accepted.
-    if (m.isNull() || moveToText(m) != text || !isLegal(*this, m))
+    const Move m = parseLegalMove(*this, text);
+    if (m.isNull())
         return false;
     makeMove(m);
     gameMoves.push(m);

@@ -16,6 +16,7 @@ inline const std::string startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
 struct SessionLimits {
     std::int32_t tableEntries   = TranspositionTable::DefaultEntryCount;
     int          maxSearchDepth = MaxDepthUnlimited;
+    int          maxTableMiB    = 1 << 30;  // larger tables fail as if memory ran out
     static constexpr int MaxDepthUnlimited = 1 << 30;
 };
 

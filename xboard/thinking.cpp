@@ -39,22 +39,37 @@ void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostrea
     out << std::endl;
 }
 
-std::string pvText(Board& board, int remainingDepth, Move m) {
-    std::string text = " ";
-    const int   ply  = board.currentNode().ply;
-    if (ply % 2 == 0)
-        text += std::to_string(ply / 2 + 1) + ". ";
-    text += moveToSan(board, m);
+void walkVariation(Board& board, int remainingDepth, Move m, VariationVisitor& visitor) {
+    visitor.beforeMove(board, m);
     if (m.isNull() || !board.hasRoom())
-        return text;
+        return;
     board.makeMove(m);
-    if (board.inCheck(board.sideToMove()))
-        text += "+";
+    visitor.afterMove(board);
     const Transposition& e = board.transpositionTable.probe(board.currentNode().hashKey);
     if (remainingDepth >= 1 && isPlausible(board, e.move) && e.bound < NoBound)
-        text += pvText(board, remainingDepth - 1, e.move);
+        walkVariation(board, remainingDepth - 1, e.move, visitor);
     board.unmakeMove(m);
-    return text;
+}
+
+std::string pvText(Board& board, int remainingDepth, Move m) {
+    // " 1. e4 e5 2. Nf3": each move after a space, White's with its number; "+" for check.
+    class Algebraic : public VariationVisitor {
+    public:
+        void beforeMove(const Board& b, Move move) override {
+            const int ply = b.currentNode().ply;
+            text += " ";
+            if (ply % 2 == 0)
+                text += std::to_string(ply / 2 + 1) + ". ";
+            text += moveToSan(b, move);
+        }
+        void afterMove(const Board& b) override {
+            if (b.inCheck(b.sideToMove()))
+                text += "+";
+        }
+        std::string text;
+    } algebraic;
+    walkVariation(board, remainingDepth, m, algebraic);
+    return algebraic.text;
 }
 
 std::ostream& printBoardDiagram(std::ostream& out, const Piece (&squares)[128]) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """When the transposition table cannot be had, the engine says so on standard output and
-exits with a failure status, for each command that builds a Board."""
+exits with a failure status, for each command that builds a Board; in UCI mode a Hash the
+memory cannot hold is refused and the engine goes on with the table it has."""
 import os
 import resource
 import subprocess
@@ -11,16 +12,16 @@ REPORT_LINES = 10
 MESSAGE = "Error (out of memory): transposition table"
 
 
-def limit_memory():
-    # Room for the program itself, not for the 128 MiB table.
-    limit = 96 * 1024 * 1024
-    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+def limit_memory(mib):
+    # By default room for the program itself, not for the 128 MiB table.
+    limit = mib * 1024 * 1024
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
-def run(engine, text):
+def run(engine, text, limit=96):
     with tempfile.TemporaryDirectory() as folder:
         return subprocess.run([engine], input=text, capture_output=True, text=True,
-                              cwd=folder, preexec_fn=limit_memory, timeout=60)
+                              cwd=folder, preexec_fn=limit_memory(limit), timeout=60)
 
 
 def main():
@@ -30,6 +31,7 @@ def main():
         ("divide 1\nquit\n", "> " + MESSAGE),
         ("perft\nquit\n", "> " + MESSAGE),
         ("xboard\nnew\nquit\n", "> " + MESSAGE),
+        ("uci\nisready\nquit\n", "> " + MESSAGE),
     ]
     for text, last in cases:
         result = run(engine, text)
@@ -47,7 +49,18 @@ def main():
     if result.returncode != 0 or "> Brindlefox 2.0.0 RX" not in result.stdout:
         failures += 1
         print("FAIL version under the same limit")
-    print(f"{len(cases) + 1 - failures} passed, {failures} failed")
+    # A Hash the memory cannot hold leaves the table as it was, and the engine plays on.
+    result = run(engine, "uci\nsetoption name Hash value 1\nsetoption name Hash value 4096\n"
+                         "isready\nposition startpos\ngo depth 3\nquit\n", limit=512)
+    lines = result.stdout.splitlines()
+    refusal = "info string no memory for a Hash of 4096 MiB; it stays at 1 MiB"
+    if (result.returncode != 0 or refusal not in lines or "readyok" not in lines
+            or not any(l.startswith("bestmove ") for l in lines)):
+        failures += 1
+        print(f"FAIL Hash beyond the memory: status {result.returncode}, {lines[-4:]!r}")
+    else:
+        print("ok   Hash beyond the memory")
+    print(f"{len(cases) + 2 - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 

@@ -1,4 +1,4 @@
-// The console loop driven from the input bytes, xboard mode included, with perft, divide
+// The console loop driven from the input bytes, xboard and UCI modes included, with perft, divide
 // and the search held to shallow depths through the harness limits.
 
 #include <cstddef>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxPerftDepth          = 2;
     limits.session.tableEntries   = 1024;
     limits.session.maxSearchDepth = 2;
+    limits.session.maxTableMiB    = 4;
     const int status = runConsole(in, out, limits);
     require(status == 0, "console ended with a failure status");
     require(out.str().rfind("Brindlefox 2.0.0 RX\n", 0) == 0, "start-up report missing");

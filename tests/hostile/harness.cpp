@@ -106,6 +106,32 @@ XboardResult runXboard(const std::string& input, int maxSearchDepth) {
     return result;
 }
 
+UciState::UciState(const UciSession& s)
+    : line(s.nodes, s.nodes + s.top + 1),
+      tableEntries(s.transpositionTable.size()),
+      hashMiB(s.hashMiB) {
+    for (const Piece p : s.squares)
+        squares.push_back(p.raw() & 0x0F);
+}
+
+UciResult runUci(const std::string& input, int maxSearchDepth, int maxTableMiB) {
+    UciResult          result;
+    std::istringstream in(input);
+    std::ostringstream out;
+    SessionLimits      limits;
+    limits.tableEntries   = 4096;
+    limits.maxSearchDepth = maxSearchDepth;
+    limits.maxTableMiB    = maxTableMiB;
+    result.session = std::make_unique<UciSession>(in, out, "Brindlefox", limits);
+    result.session->run();
+    auto all = lines(out.str());
+    // The empty line that ends the console's prompt and the answer to uci.
+    const std::size_t answer = 6;
+    result.out.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(answer, all.size())),
+                      all.end());
+    return result;
+}
+
 ConsoleResult runConsole(const std::string& input, int maxPerftDepth) {
     std::remove("game.log");
     std::istringstream in(input);

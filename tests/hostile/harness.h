@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "console/console.h"
+#include "uci/session.h"
 #include "xboard/session.h"
 
 namespace brindlefox::hostile {
@@ -40,6 +41,28 @@ struct XboardResult {
 // The session runs with a small table, no diagram or thinking lines (so outputs compare
 // exactly), and the search held to the given depth.
 XboardResult runXboard(const std::string& input, int maxSearchDepth = 1);
+
+// What a refused UCI command must leave as it was: the position with its line of Nodes and
+// the table's size.
+struct UciState {
+    std::vector<std::uint8_t> squares;  // colour and type per square
+    std::vector<Node>         line;
+    std::int32_t              tableEntries = 0;
+    int                       hashMiB      = 0;
+
+    explicit UciState(const UciSession& s);
+    bool operator==(const UciState&) const = default;
+};
+
+struct UciResult {
+    std::vector<std::string>    out;  // standard output after the answer to uci, by line
+    std::unique_ptr<UciSession> session;
+    UciState                    state() const { return UciState(*session); }
+};
+
+// A UCI session over the input, with a small table that may grow to maxTableMiB and the
+// search held to the given depth.
+UciResult runUci(const std::string& input, int maxSearchDepth = 1, int maxTableMiB = 16);
 
 struct ConsoleResult {
     std::string out;

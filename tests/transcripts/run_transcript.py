@@ -6,24 +6,28 @@
 The engine runs in a temporary folder of its own (xboard mode writes game.log there), and
 input is written one line at a time: a line is sent only once every output line the
 transcript lists before it has arrived, so the order of questions and answers is checked,
-not only the text. The time column of thinking lines is masked on both sides.
+not only the text. The time column of thinking lines, and the time and nps figures of UCI
+info lines, are masked on both sides.
 
 Transcript lines:
 
     # ...            a comment
     ! xboard         send "xboard" first and expect the start-up report and the empty line
                      that starts xboard mode (so the file need not repeat them)
+    ! uci            likewise for "uci": the report, the empty line and the answer to uci
     > TEXT           input: TEXT and a line end
     >| TEXT          input: TEXT without a line end (the last input only)
     < TEXT           a line on stdout ("<" alone is an empty line)
     <| TEXT          text at the very end of stdout without a line end (the last prompt)
     <~ REGEX         a line on stdout that REGEX matches as a whole
     <...             any number of stdout lines, up to one that the next "<" line matches
-                     (for a search that the clock ends, whose lines vary in number)
+                     (for a search that the clock ends, whose lines vary in number); as
+                     the last line, any number of lines up to the end of stdout
     <diagram BOARD   the 18-line board diagram of the FEN board field BOARD
     = TEXT           a line of game.log ("=" alone is an empty line)
     =~ REGEX         a line of game.log that REGEX matches as a whole
     ! quiet          nothing more arrives on stdout until the next input is sent
+    ! eof            the inputs so far are sent and standard input is closed
     ! status N       the exit status (0 if not given)
     ! seed-log TEXT  a line already in game.log before the engine starts
     ! no-log         game.log must not exist afterwards
@@ -50,13 +54,22 @@ REPORT = [
     "Brindlefox 2.0.0 RX", "", "Piece: 1", "Move: 2", "ExtendedMove: 4", "Transposition: 20",
     "Node: 32", "", "Compiled with options: NMP TT", "",
 ]
+UCI_ANSWER = [
+    "id name Brindlefox 2.0.0 RX", "id author the Brindlefox developers",
+    "option name Hash type spin default 128 min 1 max 32768", "option name Clear Hash type button",
+    "uciok",
+]
 THINKING = re.compile(r"^[ \d]{3}\d[ \d-]{9}\d[ \d*]{9}[\d*][ \d]{9}\d {7}")
+UCI_TIMES = re.compile(r" (time|nps) (\d+|\*)(?= |$)")
 
 
 def mask(line):
-    """The thinking line with its time column (columns 15 to 24) hidden."""
+    """The thinking line with its time column (columns 15 to 24) hidden; the UCI info line
+    with its time and nps figures hidden."""
     if THINKING.match(line):
         return line[:14] + " " * 9 + "*" + line[24:]
+    if line.startswith("info "):
+        return UCI_TIMES.sub(r" \1 *", line)
     return line
 
 
@@ -101,11 +114,15 @@ class Transcript:
         self.status = 0
         self.no_log = False
         self.xboard = False
+        self.uci = False
         for number, raw in enumerate(open(path, encoding="utf-8").read().splitlines(), 1):
             self.parse(raw, "%s:%d" % (path, number))
         if self.xboard:
             self.steps = ([("in", b"xboard\n")] + [("line", l) for l in REPORT]
                           + [("line", "> ")] + self.steps)
+        if self.uci:
+            self.steps = ([("in", b"uci\n")] + [("line", l) for l in REPORT + ["> "] + UCI_ANSWER]
+                          + self.steps)
 
     def parse(self, raw, where):
         if not raw or raw.startswith("#"):
@@ -130,8 +147,12 @@ class Transcript:
             self.log.append(text_of(raw[1:]))
         elif raw == "! xboard":
             self.xboard = True
+        elif raw == "! uci":
+            self.uci = True
         elif raw == "! quiet":
             self.steps.append(("quiet",))
+        elif raw == "! eof":
+            self.steps.append(("eof",))
         elif raw == "! no-log":
             self.no_log = True
         elif raw.startswith("! status "):
@@ -219,6 +240,9 @@ def check(engine_path, path):
             for data in unsent:
                 engine.send(data)
             unsent = []
+            if step[0] == "eof":
+                engine.close_input()
+                continue
             if step[0] == "quiet":
                 got = engine.next(QUIET)
                 if got is not None and got[0] != "end":
@@ -252,6 +276,8 @@ def check(engine_path, path):
                 got = engine.next(WAIT)
                 if got is None or got[0] == "end":
                     break
+                if skipping:
+                    continue
                 errors.append("unexpected output: " + show(*got))
                 if len(errors) > 10:
                     break
@@ -295,10 +321,14 @@ def diff(expected, got):
 def record(engine_path, path):
     t = Transcript(path)
     folder = tempfile.mkdtemp(prefix="bf-record-")
-    lines = ["! xboard"] if t.xboard else []
+    lines = ["! xboard"] if t.xboard else ["! uci"] if t.uci else []
     try:
         engine = Engine(engine_path, folder)
         for step in t.steps:
+            if step[0] == "eof":
+                lines += drain(engine, 0.4)
+                lines.append("! eof")
+                engine.close_input()
             if step[0] != "in":
                 continue
             lines += drain(engine, 0.4)
@@ -315,6 +345,8 @@ def record(engine_path, path):
         shutil.rmtree(folder, ignore_errors=True)
     if t.xboard:
         lines = lines[:1] + lines[1 + len(REPORT) + 2:]  # the report, xboard, "> "
+    if t.uci:
+        lines = lines[:1] + lines[1 + len(REPORT) + 2 + len(UCI_ANSWER):]
     print("\n".join(fold_diagrams(lines)))
 
 

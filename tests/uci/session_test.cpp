@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "uci/session.h"
+
+namespace brindlefox {
+namespace {
+
+struct SessionRun {
+    std::vector<std::string>    out;  // after the answer to uci
+    std::unique_ptr<UciSession> session;
+};
+
+// A session on input that is all there from the start: everything after a go has come by
+// the search's first clock reading.
+SessionRun run(const std::string& input, int maxSearchDepth = 1) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    SessionLimits      limits;
+    limits.tableEntries   = 4096;
+    limits.maxSearchDepth = maxSearchDepth;
+    SessionRun r{{}, std::make_unique<UciSession>(in, out, "Brindlefox", limits)};
+    r.session->run();
+    std::istringstream written(out.str());
+    int                skip = 6;  // the empty line and the answer to uci
+    for (std::string line; std::getline(written, line);)
+        if (skip-- <= 0)
+            r.out.push_back(line);
+    return r;
+}
+
+// The lines that are not the search's own figures.
+std::vector<std::string> answers(const std::vector<std::string>& out) {
+    std::vector<std::string> kept;
+    for (const auto& line : out)
+        if (line.rfind("info depth", 0) != 0 && line.rfind("info nodes", 0) != 0)
+            kept.push_back(line.rfind("bestmove ", 0) == 0 ? "bestmove" : line);
+    return kept;
+}
+
+// What go leaves in the time control, in centiseconds: the budget of its search among them.
+TEST(UciGo, ClocksMapOntoTheBudgetOfLevelAndTime) {
+    struct Case {
+        const char*  name;
+        std::string  input;
+        std::int32_t movesPerControl, baseTime, increment, moveTime, allocatedTime;
+    };
+    const std::string black = "position startpos moves e2e4\n";
+
+    const Case cases[] = {
+        {"sudden death", "go wtime 60000 btime 30000\n", 0, 6000, 0, 0, 6000 / 40},
+        {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 6000, 100, 0, 150 + 200},
+        {"moves to go", "go wtime 60000 movestogo 20\n", 20, 6000, 0, 0, 300},
+        {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 3000, 50, 0,
+         75 + 100},
+        {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 10, 500, 0, 10},
+        {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 123, 1, 0, 3 + 2},
+        {"a clock beyond the longest", "go wtime 99999999999999999999\n", 0,
+         TimeControl::MaxCentiseconds, 0, 0, TimeControl::MaxCentiseconds / 40},
+        {"a clock below zero", "go wtime -500 winc -100\n", 0, 0, 0, 0, 0},
+        {"time per move", "go movetime 2000\n", 1, 1'000'000'000, 0, 200, 2 * (200 - 5)},
+        {"time per move wins over the clock", "go movetime 2000 wtime 1000\n", 1, 1'000'000'000, 0,
+         200, 390},
+        {"no time per move at all", "go movetime 0\n", 1, 1'000'000'000, 0, 1, 0},
+        {"infinite ignores the clock", "go infinite wtime 1000\n", 1, 1'000'000'000, 0, 0,
+         1'000'000'000},
+        {"only the other side's clock", "go btime 1000\n", 1, 1'000'000'000, 0, 0, 1'000'000'000},
+        {"moves to go without a clock", "go movestogo 5 depth 3\n", 1, 1'000'000'000, 0, 0,
+         1'000'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionRun   r  = run(c.input);
+        const TimeControl& tc = r.session->timeControl;
+        EXPECT_EQ(tc.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(tc.baseTime, c.baseTime);
+        EXPECT_EQ(tc.increment, c.increment);
+        EXPECT_EQ(tc.moveTime, c.moveTime);
+        EXPECT_EQ(tc.allocatedTime, c.allocatedTime);
+    }
+}
+
+// With the whole input there from the start, what comes after a go is read at its first
+// clock reading: the order of the answers is exact.
+TEST(UciGo, InputDuringTheSearch) {
+    struct Case {
+        const char*              name;
+        std::string              input;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"isready at once, stop, ready again",
+         "go infinite\nisready\nstop\nisready\n",
+         {"readyok", "bestmove", "readyok"}},
+        {"quit ends the search without an answer", "go infinite\nquit\nisready\n", {}},
+        {"the end of input stops infinite", "go infinite\n", {"bestmove"}},
+        {"other commands wait for the answer",
+         "go infinite\nsetoption name Foo\nisready\nstop\n",
+         {"readyok", "bestmove", "info string unknown option: Foo"}},
+        {"unknown words before isready",
+         "go infinite\njoho isready\nstop\n",
+         {"info string unknown command: joho", "readyok", "bestmove"}},
+        {"debug at once",
+         "go infinite\ndebug maybe\nstop\n",
+         {"info string debug needs on or off", "bestmove"}},
+        {"stop with lines after it, which come later",
+         "go infinite\nstop\nisready\ngo nodes 10\n",
+         {"bestmove", "readyok", "bestmove"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(answers(run(c.input, 64).out), c.answers);
+    }
+}
+
+// nodes N stops the search at the clock reading it brings forward to N made moves; only
+// the first root move, which is always scored, can take it past.
+TEST(UciGo, NodeLimitsAreKeptToTheMove) {
+    for (const std::uint64_t limit :
+         {0ull, 1ull, 100ull, 4095ull, 4096ull, 4097ull, 10000ull, 123457ull}) {
+        const SessionRun r = run("go nodes " + std::to_string(limit) + "\n", 64);
+        ASSERT_GE(r.out.size(), 2u);
+        const std::string& last = r.out[r.out.size() - 2];
+        ASSERT_EQ(last.rfind("info nodes ", 0), 0u) << last;
+        const std::uint64_t nodes = std::stoull(last.substr(11));
+        EXPECT_GE(nodes, limit);
+        EXPECT_LE(nodes, std::max<std::uint64_t>(limit, 20) + 2) << limit;
+    }
+}
+
+TEST(UciGo, ANoLegalMoveAnswerWaitsForStopUnderInfinite) {
+    const std::string stalemate = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\n";
+    EXPECT_EQ(run(stalemate + "go infinite\nisready\nstop\n").out,
+              (std::vector<std::string>{"info depth 0 score cp 0", "readyok", "bestmove 0000"}));
+    EXPECT_EQ(run(stalemate + "go depth 5\nisready\n").out,
+              (std::vector<std::string>{"info depth 0 score cp 0", "bestmove 0000", "readyok"}));
+}
+
+}  // namespace
+}  // namespace brindlefox

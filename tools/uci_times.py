@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Measures Brindlefox in UCI mode: wall time from stop to bestmove, from isready to readyok
+while it searches, from go movetime 1000 to bestmove, and from quit to the end of the process
+while it searches; with --cost, the processor time of UCI go depth searches against xboard sd
+searches of the same benchmark positions, which make the same moves, so that the difference
+is what reading input during the search costs.
+
+The engine runs in a scratch folder. With --shared N it and N - 1 busy processes share one
+processor (taskset), as when a machine runs several games at once. Prints every figure with
+the minimum, median and maximum; it judges nothing.
+
+    tools/uci_times.py --engine build/console/brindlefox --shared 3
+    tools/uci_times.py --engine build/console/brindlefox --cost --rounds 5
+"""
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+POSITIONS = os.path.join(HERE, "..", "bench", "search_positions.h")
+
+
+class Engine:
+    def __init__(self, path, pin):
+        self.folder = tempfile.mkdtemp(prefix="uci-times-")
+        self.proc = subprocess.Popen(pin + [os.path.abspath(path)], cwd=self.folder, text=True,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=1)
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def until(self, test):
+        """Lines up to the first that test accepts; returns them all."""
+        seen = []
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                sys.exit("the engine ended")
+            seen.append(line.rstrip("\n"))
+            if test(seen[-1]):
+                return seen
+
+    def timed(self, line, test):
+        start = time.monotonic()
+        self.send(line)
+        self.until(test)
+        return time.monotonic() - start
+
+    def processor_seconds(self):
+        """Waits for the end of the process: its user and system time."""
+        _, _, usage = os.wait4(self.proc.pid, 0)
+        return usage.ru_utime + usage.ru_stime
+
+
+def summary(name, figures, unit="ms", scale=1000.0):
+    values = [f * scale for f in figures]
+    print("%-28s %s" % (name + " (" + unit + "):", " ".join("%.2f" % v for v in values)))
+    print("%-28s min %.2f  median %.2f  max %.2f" % ("", min(values), statistics.median(values),
+                                                      max(values)))
+
+
+def latencies(args, pin):
+    engine = Engine(args.engine, pin)
+    is_best = lambda l: l.startswith("bestmove ")
+    engine.send("uci")
+    engine.until(lambda l: l == "uciok")
+    engine.send("isready")
+    engine.until(lambda l: l == "readyok")
+    stops, readies, movetimes = [], [], []
+    for turn in range(args.turns):
+        engine.send("position startpos" + (" moves e2e4" if turn % 2 else ""))
+        engine.send("go infinite")
+        engine.until(lambda l: l.startswith("info depth"))
+        time.sleep(0.3)
+        readies.append(engine.timed("isready", lambda l: l == "readyok"))
+        time.sleep(0.2)
+        stops.append(engine.timed("stop", is_best))
+        movetimes.append(engine.timed("go movetime 1000", is_best))
+    engine.send("go infinite")
+    engine.until(lambda l: l.startswith("info depth"))
+    time.sleep(0.3)
+    start = time.monotonic()
+    engine.send("quit")
+    engine.proc.wait()
+    quit_time = time.monotonic() - start
+    print("UCI answer times, %d turns, %d process(es) on one processor"
+          % (args.turns, args.shared))
+    summary("stop to bestmove", stops)
+    summary("isready to readyok", readies)
+    summary("movetime 1000 to bestmove", movetimes, "s", 1.0)
+    print("%-28s %.2f" % ("quit to the end (ms):", quit_time * 1000))
+
+
+def benchmark_positions(depth_change):
+    rows = re.findall(r'\{"([^"]+)",\s*"([^"]+)",\s*(\d+)\}', open(POSITIONS).read())
+    return [(name, fen, int(depth) + depth_change) for name, fen, depth in rows]
+
+
+def uci_run(args, pin, positions):
+    engine = Engine(args.engine, pin)
+    engine.send("uci")
+    engine.until(lambda l: l == "uciok")
+    nodes = 0
+    for _, fen, depth in positions:
+        engine.send("ucinewgame")
+        engine.send("position fen " + fen)
+        engine.send("go depth %d" % depth)
+        lines = engine.until(lambda l: l.startswith("bestmove "))
+        last = [l for l in lines if l.startswith("info depth")][-1]
+        nodes += int(re.search(r" nodes (\d+)", last).group(1))
+    engine.send("quit")
+    return engine.processor_seconds(), nodes
+
+
+def xboard_run(args, pin, positions):
+    engine = Engine(args.engine, pin)
+    engine.send("xboard")
+    nodes = 0
+    thinking = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+(\d+)\s")
+    for _, fen, depth in positions:
+        engine.send("setboard " + fen)
+        engine.send("force")
+        engine.send("sd %d" % depth)
+        engine.send("st 100000")
+        engine.send("go")
+        lines = engine.until(lambda l: l.startswith("move ") or l.startswith("result "))
+        nodes += int([thinking.match(l).group(1) for l in lines if thinking.match(l)][-1])
+    engine.send("quit")
+    return engine.processor_seconds(), nodes
+
+
+def cost(args, pin):
+    positions = benchmark_positions(args.depth_change)
+    uci, xboard, ratios = [], [], []
+    for _ in range(args.rounds):
+        x, x_nodes = xboard_run(args, pin, positions)
+        u, u_nodes = uci_run(args, pin, positions)
+        if u_nodes != x_nodes:
+            sys.exit("the two searches differ: %d nodes in UCI mode, %d in xboard mode"
+                     % (u_nodes, x_nodes))
+        xboard.append(x)
+        uci.append(u)
+        ratios.append(u / x)
+    print("%d benchmark positions at their depth %+d, %d nodes in the last thinking lines, "
+          "%d rounds" % (len(positions), args.depth_change, u_nodes, args.rounds))
+    summary("xboard sd, processor", xboard, "s", 1.0)
+    summary("UCI go depth, processor", uci, "s", 1.0)
+    summary("UCI / xboard", ratios, "ratio", 1.0)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--engine", required=True)
+    p.add_argument("--turns", type=int, default=10, help="searches to time")
+    p.add_argument("--shared", type=int, default=1, help="processes on the engine's processor")
+    p.add_argument("--cpu", default="1", help="the processor for --shared and --cost")
+    p.add_argument("--cost", action="store_true",
+                   help="processor time of go depth against sd instead of answer times")
+    p.add_argument("--rounds", type=int, default=5, help="--cost: runs of each, alternating")
+    p.add_argument("--depth-change", type=int, default=-1,
+                   help="--cost: the benchmark's depths changed by this much")
+    args = p.parse_args()
+
+    pin = ["taskset", "-c", args.cpu] if args.shared > 1 or args.cost else []
+    busy = [subprocess.Popen(pin + [sys.executable, "-c", "while True: pass"])
+            for _ in range(args.shared - 1)]
+    try:
+        cost(args, pin) if args.cost else latencies(args, pin)
+    finally:
+        for b in busy:
+            b.kill()
+
+
+if __name__ == "__main__":
+    main()

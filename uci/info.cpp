@@ -1,0 +1,49 @@
+#include "uci/info.h"
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "notation/coordinate.h"
+#include "search/search.h"
+#include "xboard/thinking.h"
+
+namespace brindlefox {
+
+std::string uciScore(int score, int depth) {
+    // A side mated with d plies left scores MateScore - d, at least one ply deep.
+    if (score > -MateScore) {
+        const int plies = std::max(depth - (score + MateScore), 1);
+        return "mate " + std::to_string((plies + 1) / 2);
+    }
+    if (score < MateScore) {
+        const int plies = std::max(depth - (MateScore - score), 2);
+        return "mate -" + std::to_string(plies / 2);
+    }
+    return "cp " + std::to_string(score);
+}
+
+std::string uciVariation(Board& board, int remainingDepth, Move m) {
+    class Coordinates : public VariationVisitor {
+    public:
+        void beforeMove(const Board& b, Move move) override {
+            mover   = b.sideToMove();
+            pending = legal && b.generates(move) ? moveToText(move) : "";
+            legal   = !pending.empty();
+        }
+        void afterMove(const Board& b) override {
+            legal = legal && !b.inCheck(mover);
+            if (legal)
+                text += (text.empty() ? "" : " ") + pending;
+        }
+        std::string text;
+
+    private:
+        bool        legal = true;
+        Color       mover = White;
+        std::string pending;
+    } coordinates;
+    walkVariation(board, remainingDepth, m, coordinates);
+    return coordinates.text;
+}
+
+}  // namespace brindlefox

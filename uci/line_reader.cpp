@@ -1,0 +1,41 @@
+#include "uci/line_reader.h"
+
+#include "uci/descriptor_input.h"
+
+namespace brindlefox {
+
+LineReader::LineReader(std::streambuf& input)
+    : source(input), interactive(dynamic_cast<DescriptorInput*>(&input) != nullptr) {}
+
+LineReader::Status LineReader::next(std::string& line, bool wait) {
+    if (ended)
+        return Status::Ended;
+    for (;;) {
+        // A partial line stays here until the rest of it comes.
+        if (interactive && !wait && source.in_avail() == 0)
+            return Status::Waiting;
+        const auto ch = source.sbumpc();
+        if (ch == std::streambuf::traits_type::eof()) {
+            ended = true;
+            return partial.empty() && !overlong ? Status::Ended : finish(line);
+        }
+        if (ch == '\n' || ch == '\r')
+            return finish(line);
+        if (partial.size() < MaxLineLength)
+            partial += static_cast<char>(ch);
+        else
+            overlong = true;
+    }
+}
+
+LineReader::Status LineReader::finish(std::string& line) {
+    const bool tooLong = overlong;
+    line.swap(partial);
+    partial.clear();
+    overlong = false;
+    if (tooLong)
+        line.clear();
+    return tooLong ? Status::TooLong : Status::Line;
+}
+
+}  // namespace brindlefox

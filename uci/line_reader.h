@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <streambuf>
+#include <string>
+
+namespace brindlefox {
+
+// Whole lines from a stream buffer, taken without waiting when asked to. A line ends at a
+// line feed or a carriage return, so CR LF ends one line and leaves an empty one.
+class LineReader {
+public:
+    // Longer lines are dropped whole: no command comes near this.
+    static constexpr std::size_t MaxLineLength = 1 << 20;
+
+    enum class Status {
+        Line,    // a line, or the last one, cut off by the end of input
+        TooLong,  // a line beyond MaxLineLength, dropped
+        Waiting,  // no whole line has arrived yet
+        Ended,   // nothing more will come
+    };
+
+    // A DescriptorInput is asked what has arrived; any other buffer is taken to hold its
+    // whole input already (a string, in tests), so reading it never waits.
+    explicit LineReader(std::streambuf& source);
+
+    Status next(std::string& line, bool wait);
+
+private:
+    Status finish(std::string& line);
+
+    std::streambuf& source;
+    bool            interactive;
+    std::string     partial;  // the part of a line read so far
+    bool            overlong = false;
+    bool            ended    = false;
+};
+
+}  // namespace brindlefox

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "search/search.h"
+#include "uci/line_reader.h"
+#include "xboard/session.h"
+
+namespace brindlefox {
+
+// The UCI protocol: a Board, the interface's lines, and the search under way. Input is read
+// while the engine thinks, at the search's clock readings.
+class UciSession : public Board, private SearchListener {
+public:
+    UciSession(std::istream& in, std::ostream& out, std::string engineName,
+               SessionLimits limits = {});
+
+    // Answers the uci that switched to this mode, then carries out commands until quit or
+    // the end of input.
+    void run();
+
+    static constexpr int DefaultHashMiB = 128;
+    // 32 GiB: the entry count stays well inside the table's 32-bit range.
+    static constexpr int MaxHashMiB = 32768;
+    // Game moves a position may list: the search needs one Node more.
+    static constexpr int MaxPositionMoves = NodeCapacity - 2;
+    // Commands that arrive during a search wait for its end, up to this many bytes of them.
+    static constexpr std::size_t MaxHeldBytes = 16 << 20;
+
+    int           hashMiB   = DefaultHashMiB;
+    bool          debugging = false;
+    std::ofstream debugLog;  // game.log, open while debug is on
+
+private:
+    // What the current go asked for and how far the search has come.
+    struct Search {
+        bool          stopOnly  = false;  // no limit but stop: the end of input ends it too
+        bool          holdMove  = false;  // infinite: the answer waits for stop
+        std::uint64_t nodeLimit = 0;
+        std::uint64_t nodes     = 0;  // made moves, counted on past the 32-bit counter
+        std::uint32_t lastCount = 0;
+        bool          stopped   = false;
+        bool          quit      = false;
+    };
+
+    // A line's first command word and the words after it, and the line's first word when
+    // that is not the command; both words are empty for a blank line.
+    struct Command {
+        std::string              word;
+        std::vector<std::string> args;
+        std::string              unknown;
+    };
+    static Command commandOf(const std::string& line);
+    void           reportUnknown(const Command& c);
+
+    // The next line, logged; a line too long is refused and the one after it read instead.
+    LineReader::Status nextLine(std::string& line, bool wait);
+    bool               execute(const std::string& line);  // false on quit
+    void               identify();
+    void               setDebug(const std::vector<std::string>& args);
+    void               setOption(const std::vector<std::string>& args);
+    void               setHash(const std::string& value);
+    void               newGame();
+    void               setUpPosition(const std::vector<std::string>& args);
+    bool               go(const std::vector<std::string>& args);  // false when quit came during it
+
+    // Reads what has arrived during the search (waiting for it when asked): isready is
+    // answered, stop and quit end the search, debug is switched, and the rest is held for
+    // afterwards. True once the search is to stop.
+    bool        readDuringSearch(bool wait);
+    static bool interruptSearch(void* session);
+    void        countNodes(std::uint32_t nodeCount);
+    void        nextReadingForNodeLimit();
+
+    void searchStarted(Board& board) override;
+    void thinking(Board& board, const ThinkingFigures& figures) override;
+    // "nodes N nps R time T", time in milliseconds of wall time since the search began.
+    std::string figuresText() const;
+
+    void say(const std::string& line);
+    void info(const std::string& text);
+    void log(const std::string& line);
+
+    std::ostream&           out;
+    LineReader              reader;
+    std::string             engineName;
+    SessionLimits           limits;
+    std::deque<std::string> held;
+    std::size_t             heldBytes = 0;
+    Search                  search;
+};
+
+}  // namespace brindlefox
