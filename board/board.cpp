@@ -19,7 +19,8 @@ Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
     timeControl = TimeControl{};
     nodeCount   = 0;
     showBoard   = true;
-    transpositionTable.clear();
+    // The table's entries were set empty when it was allocated; a second pass over 128 MiB
+    // would change nothing.
     std::fill(std::begin(attackStep), std::end(attackStep), 0);
     std::copy(std::begin(attackTables.mask), std::end(attackTables.mask), attackMask);
     std::copy(std::begin(attackTables.step), std::end(attackTables.step), attackStep);
@@ -32,37 +33,15 @@ void Board::resetPieceLists() {
     for (auto& colour : pieceCount)
         std::fill(std::begin(colour), std::end(colour), std::uint8_t{0});
     pieceTotal[White] = pieceTotal[Black] = 0;
+    pieceScore[White] = pieceScore[Black] = 0;
+    pawnFileScore[White] = pawnFileScore[Black] = 0;
+    for (auto& colour : pawnsOnFile)
+        std::fill(std::begin(colour), std::end(colour), std::uint8_t{0});
 }
 
 void Board::resetNodes() {
     std::fill(std::begin(nodes), std::end(nodes), Node{});
     top = 0;
-}
-
-void Board::addPiece(Color c, PieceType t, Square s) {
-    int k            = pieceCount[c][t];
-    pieceList[c][t][k] = s;
-    squares[s]       = Piece(k, t, c);
-    pieceCount[c][t] = static_cast<std::uint8_t>(k + 1);
-    pieceTotal[c] += 1;
-}
-
-void Board::removePiece(Piece p) {
-    Color     c = p.color();
-    PieceType t = p.type();
-    int       i = p.index();
-    Square    s = pieceList[c][t][i];
-    squares[s]  = Piece{};
-    pieceCount[c][t] -= 1;
-    pieceTotal[c] -= 1;
-    pieceList[c][t][i] = NoSquare;
-    // Keep the list dense: the last piece fills the hole and its square byte is recoded.
-    int k = pieceCount[c][t];
-    if (k > 0 && k != i) {
-        pieceList[c][t][i] = pieceList[c][t][k];
-        pieceList[c][t][k] = NoSquare;
-        squares[pieceList[c][t][i]] = Piece(i, t, c);
-    }
 }
 
 namespace {
@@ -303,6 +282,24 @@ bool Board::isConsistent() const {
     }
     if (occupied != total[0] + total[1] || total[0] != pieceTotal[0] || total[1] != pieceTotal[1])
         return false;
+
+    // The evaluation sums, worked out afresh from the lists.
+    for (int c = 0; c < 2; ++c) {
+        int          score = 0, fileScore = 0;
+        std::uint8_t onFile[8] = {};
+        for (int t = Pawn; t <= King; ++t)
+            for (int slot = 0; slot < pieceCount[c][t]; ++slot)
+                score += pieceScores.entry[c][t][pieceList[c][t][slot]];
+        for (int slot = 0; slot < pieceCount[c][Pawn]; ++slot)
+            ++onFile[fileOf(pieceList[c][Pawn][slot])];
+        for (int f = 0; f < 8; ++f) {
+            fileScore += pawnFilePenalty[capped(onFile[f], 6)];
+            if (onFile[f] != pawnsOnFile[c][f])
+                return false;
+        }
+        if (score != pieceScore[c] || fileScore != pawnFileScore[c])
+            return false;
+    }
     return true;
 }
 

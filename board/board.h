@@ -7,6 +7,7 @@
 #include "board/move_list.h"
 #include "board/types.h"
 #include "board/zobrist.h"
+#include "eval/piece_scores.h"
 #include "search/time_control.h"
 #include "search/transposition_table.h"
 
@@ -45,6 +46,11 @@ public:
     bool hasRoom() const { return top + 1 < NodeCapacity; }
 
     void makeMove(Move m);
+    // Move counting reads neither keys nor the evaluation: this make leaves the key and the
+    // evaluation sums as they were, so only its own unmake may follow it, with nothing in
+    // between that reads them.
+    void makeMoveBare(Move m);
+    void unmakeMoveBare(Move m);
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
@@ -87,8 +93,9 @@ public:
     bool setClock(int movesToGo, std::int64_t remainingCentiseconds,
                   std::int64_t incrementCentiseconds);
 
-    // Every square byte matches its list slot, lists are dense, and counts and totals agree.
-    // (The key is not checked: after moves it depends on the path taken.) For tests.
+    // Every square byte matches its list slot, lists are dense, counts and totals agree, and
+    // the evaluation sums equal a fresh count from the lists. (The key is not checked: after
+    // moves it depends on the path taken.) For tests.
     bool isConsistent() const;
 
     // clang-format off
@@ -101,6 +108,12 @@ public:
     PieceLists         pieceList;
     std::uint8_t       pieceCount[2][PieceTypeCount];
     std::uint8_t       pieceTotal[2];
+    // For the evaluation, kept up to date as pieces are placed, moved and removed: each
+    // colour's material plus square values, its pawns per file, and the file penalty those
+    // pawns give.
+    std::int32_t       pieceScore[2];
+    std::int32_t       pawnFileScore[2];
+    std::uint8_t       pawnsOnFile[2][8];
     Piece              squares[128];
     Node               nodes[NodeCapacity];
     std::int32_t       top;
@@ -119,9 +132,90 @@ private:
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();
+    // With Full false the key and the evaluation sums are left alone.
+    template <bool Full>
+    void play(Move m);
+    template <bool Full>
+    void takeBack(Move m);
+    template <bool Scored = true>
     void addPiece(Color c, PieceType t, Square s);
+    template <bool Scored>
     void removePiece(Piece p);
+    // The piece on from goes to the empty square to, keeping its slot.
+    template <bool Scored>
+    void movePiece(Square from, Square to);
+    void addPawnToFile(Color c, Square s);
+    void removePawnFromFile(Color c, Square s);
     void dropImpossibleRights();
 };
+
+// The list procedures run at every make and unmake; defined here so that they inline.
+
+template <bool Scored>
+inline void Board::addPiece(Color c, PieceType t, Square s) {
+    int k            = pieceCount[c][t];
+    pieceList[c][t][k] = s;
+    squares[s]       = Piece(k, t, c);
+    pieceCount[c][t] = static_cast<std::uint8_t>(k + 1);
+    pieceTotal[c] += 1;
+    if (!Scored)
+        return;
+    pieceScore[c] += pieceScores.entry[c][t][s];
+    if (t == Pawn)
+        addPawnToFile(c, s);
+}
+
+template <bool Scored>
+inline void Board::removePiece(Piece p) {
+    Color     c = p.color();
+    PieceType t = p.type();
+    int       i = p.index();
+    Square    s = pieceList[c][t][i];
+    squares[s]  = Piece{};
+    pieceCount[c][t] -= 1;
+    pieceTotal[c] -= 1;
+    pieceList[c][t][i] = NoSquare;
+    if (Scored) {
+        pieceScore[c] -= pieceScores.entry[c][t][s];
+        if (t == Pawn)
+            removePawnFromFile(c, s);
+    }
+    // Keep the list dense: the last piece fills the hole and its square byte is recoded.
+    int k = pieceCount[c][t];
+    if (k > 0 && k != i) {
+        pieceList[c][t][i] = pieceList[c][t][k];
+        pieceList[c][t][k] = NoSquare;
+        squares[pieceList[c][t][i]] = Piece(i, t, c);
+    }
+}
+
+template <bool Scored>
+inline void Board::movePiece(Square from, Square to) {
+    const Piece     piece = squares[from];
+    const Color     c     = piece.color();
+    const PieceType t     = piece.type();
+    squares[to]           = piece;
+    squares[from]         = Piece{};
+    pieceList[c][t][piece.index()] = to;
+    if (!Scored)
+        return;
+    pieceScore[c] += pieceScores.entry[c][t][to] - pieceScores.entry[c][t][from];
+    if (t == Pawn && fileOf(from) != fileOf(to)) {
+        removePawnFromFile(c, from);
+        addPawnToFile(c, to);
+    }
+}
+
+inline void Board::addPawnToFile(Color c, Square s) {
+    std::uint8_t& onFile = pawnsOnFile[c][fileOf(s)];
+    pawnFileScore[c] += filePenaltySteps.entry[onFile];
+    ++onFile;
+}
+
+inline void Board::removePawnFromFile(Color c, Square s) {
+    std::uint8_t& onFile = pawnsOnFile[c][fileOf(s)];
+    --onFile;
+    pawnFileScore[c] -= filePenaltySteps.entry[onFile];
+}
 
 }  // namespace brindlefox

@@ -5,9 +5,29 @@ namespace brindlefox {
 namespace {
 constexpr Square kingSideRookHome(int c) { return c * 112 + 7; }
 constexpr Square queenSideRookHome(int c) { return c * 112; }
+
+// The castling flags that depend on a piece standing on each square: the king's home holds
+// both of its side's, a rook's corner its own.
+struct RightsAt {
+    std::uint8_t entry[128] = {};
+};
+
+constexpr RightsAt buildRightsAt() {
+    RightsAt t;
+    for (int c = 0; c < 2; ++c) {
+        t.entry[c * 112 + 4]          = static_cast<std::uint8_t>(3 << (2 * c));
+        t.entry[queenSideRookHome(c)] = static_cast<std::uint8_t>(1 << (2 * c));
+        t.entry[kingSideRookHome(c)]  = static_cast<std::uint8_t>(2 << (2 * c));
+    }
+    return t;
+}
+
+constexpr RightsAt rightsAt = buildRightsAt();
+
 }  // namespace
 
-void Board::makeMove(Move m) {
+template <bool Full>
+void Board::play(Move m) {
     nodeCount += 1;
     // The new Node's fields are worked out in locals and each stored once; the previous
     // Node is never written. (Building it in a local record and copying that as a block
@@ -17,7 +37,13 @@ void Board::makeMove(Move m) {
     const int          s    = p.sideToMove;
     const int          o    = s ^ 1;
     const int          kind = m.kind();
-    std::uint64_t      key  = p.hashKey ^ z.enPassantKeys[p.enPassant] ^ z.sideKey;
+    // Move counting reads no keys: its makes leave the key as it was.
+    std::uint64_t      key  = p.hashKey;
+    auto               flip = [&key](std::uint64_t k) {
+        if (Full)
+            key ^= k;
+    };
+    flip(z.enPassantKeys[p.enPassant] ^ z.sideKey);
     FlagSet<4>         rights  = p.castlingRights;
     FlagSet<2>         castled = p.hasCastled;
     std::uint8_t       clock   = static_cast<std::uint8_t>(p.halfmoveClock + 1);
@@ -41,7 +67,7 @@ void Board::makeMove(Move m) {
                 Square home = (f & 1) ? kingSideRookHome(s) : queenSideRookHome(s);
                 if (rights.test(f) && (t == King || from == home)) {
                     rights.reset(f);
-                    key ^= z.castlingKeys[f];
+                    flip(z.castlingKeys[f]);
                 }
             }
         }
@@ -54,45 +80,39 @@ void Board::makeMove(Move m) {
             if (cap.type() == Rook && rights.any()) {
                 if (capSquare == kingSideRookHome(o) && rights.test(2 * o + 1)) {
                     rights.reset(2 * o + 1);
-                    key ^= z.castlingKeys[2 * o + 1];
+                    flip(z.castlingKeys[2 * o + 1]);
                 } else if (capSquare == queenSideRookHome(o) && rights.test(2 * o)) {
                     rights.reset(2 * o);
-                    key ^= z.castlingKeys[2 * o];
+                    flip(z.castlingKeys[2 * o]);
                 }
             }
-            removePiece(cap);
-            key ^= z.pieceKeys[cap.color()][cap.type()][capSquare];
+            removePiece<Full>(cap);
+            flip(z.pieceKeys[cap.color()][cap.type()][capSquare]);
         }
 
         if (m.isCastling()) {
             Square rookFrom   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
             Square rookTo     = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
-            Piece  rook       = squares[rookFrom];
-            squares[rookTo]   = rook;
-            squares[rookFrom] = Piece{};
-            pieceList[rook.color()][rook.type()][rook.index()] = rookTo;
-            key ^= z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo];
+            movePiece<Full>(rookFrom, rookTo);
+            flip(z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo]);
             castled.set(s);
         }
-
-        squares[from] = Piece{};
 
         if (m.isPromotion()) {
             const PieceType pt = m.promotedType();
             const Color     c  = piece.color();
-            addPiece(c, pt, to);
-            key ^= z.pieceKeys[c][pt][to];
-            removePiece(piece);
-            key ^= z.pieceKeys[c][Pawn][from];
+            addPiece<Full>(c, pt, to);
+            flip(z.pieceKeys[c][pt][to]);
+            removePiece<Full>(piece);
+            flip(z.pieceKeys[c][Pawn][from]);
         } else {
-            squares[to] = piece;
-            pieceList[piece.color()][t][piece.index()] = to;
-            key ^= z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to];
+            movePiece<Full>(from, to);
+            flip(z.pieceKeys[s][t][from] ^ z.pieceKeys[s][t][to]);
         }
 
         if (kind == DoublePush) {
             ep = from + (to - from) / 2;
-            key ^= z.enPassantKeys[ep];
+            flip(z.enPassantKeys[ep]);
         }
     }
 
@@ -128,19 +148,15 @@ std::uint64_t Board::likelyKeyAfter(Move m) const {
     }
     if (m.kind() == DoublePush)
         key ^= zobrist.enPassantKeys[(from + to) / 2];
-    if (n.castlingRights.any()) {
-        // Rights lost by a move touching a king's home or a rook's corner.
-        for (int f = 0; f < 4; ++f) {
-            const Square corner = (f >> 1) * 112 + ((f & 1) ? 7 : 0);
-            const Square king   = (f >> 1) * 112 + 4;
-            if (n.castlingRights.test(f) && (from == corner || to == corner || from == king))
-                key ^= zobrist.castlingKeys[f];
-        }
-    }
+    // Rights lost by a move touching a king's home or a rook's corner.
+    for (unsigned lost = n.castlingRights.raw() & (rightsAt.entry[from] | rightsAt.entry[to]);
+         lost != 0; lost &= lost - 1)
+        key ^= zobrist.castlingKeys[__builtin_ctz(lost)];
     return key;
 }
 
-void Board::unmakeMove(Move m) {
+template <bool Full>
+void Board::takeBack(Move m) {
     const Node&  n    = nodes[top];
     const int    kind = m.kind();
     if (kind == Null) {
@@ -152,24 +168,16 @@ void Board::unmakeMove(Move m) {
 
     if (m.isPromotion()) {
         Piece promoted = squares[to];
-        addPiece(promoted.color(), Pawn, from);
-        removePiece(promoted);
+        addPiece<Full>(promoted.color(), Pawn, from);
+        removePiece<Full>(promoted);
     } else {
-        Piece piece   = squares[to];
-        squares[from] = piece;
-        pieceList[piece.color()][piece.type()][piece.index()] = from;
+        movePiece<Full>(to, from);
     }
 
     if (m.isCapture()) {
-        Piece  cap       = n.captured;
-        Square capSquare = to;
-        if (kind == EnPassant) {
-            capSquare   = n.sideToMove == White ? to + 16 : to - 16;
-            squares[to] = Piece{};
-        }
-        addPiece(cap.color(), cap.type(), capSquare);
-    } else {
-        squares[to] = Piece{};
+        const Piece cap = n.captured;
+        addPiece<Full>(cap.color(), cap.type(),
+                 kind != EnPassant ? to : n.sideToMove == White ? to + 16 : to - 16);
     }
     --top;
 
@@ -177,11 +185,13 @@ void Board::unmakeMove(Move m) {
         const int s        = nodes[top].sideToMove;
         Square    rookFrom = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
         Square    rookTo   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
-        Piece     rook     = squares[rookFrom];
-        squares[rookTo]    = rook;
-        squares[rookFrom]  = Piece{};
-        pieceList[rook.color()][rook.type()][rook.index()] = rookTo;
+        movePiece<Full>(rookFrom, rookTo);
     }
 }
+
+void Board::makeMove(Move m) { play<true>(m); }
+void Board::unmakeMove(Move m) { takeBack<true>(m); }
+void Board::makeMoveBare(Move m) { play<false>(m); }
+void Board::unmakeMoveBare(Move m) { takeBack<false>(m); }
 
 }  // namespace brindlefox

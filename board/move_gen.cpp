@@ -125,33 +125,45 @@ MoveList Board::generateMoves(bool capturesOnly) const {
 }
 
 bool Board::generates(Move m) const {
+    // Each test below is the generator's own condition for listing m, read for the one move.
+    const Color c = sideToMove();
     if (m.isNull())
         return false;
-    // Castling moves come from the rights; every other move from the own piece on its origin,
-    // which is the only piece that can produce a move from there.
-    const Color c = sideToMove();
-    MoveList    list;
     if (m.isCastling()) {
+        MoveList list;
         addCastlingMoves(list, c);
-    } else {
-        const Square f = m.from();
-        const Piece  p = squares[f];
-        if (p.isEmpty() || p.color() != c)
-            return false;
-        switch (p.type()) {
-        case Pawn: addPawnMoves<false>(list, f, c); break;
-        case Knight: addPieceMoves<Knight, false>(list, f, c); break;
-        case Bishop: addPieceMoves<Bishop, false>(list, f, c); break;
-        case Rook: addPieceMoves<Rook, false>(list, f, c); break;
-        case Queen: addPieceMoves<Queen, false>(list, f, c); break;
-        case King: addPieceMoves<King, false>(list, f, c); break;
-        default: return false;
-        }
+        return (list.count > 0 && list.at(0) == m) || (list.count > 1 && list.at(1) == m);
     }
-    for (int i = 0; i < list.count; ++i)
-        if (list.at(i) == m)
-            return true;
-    return false;
+    const Square f = m.from(), t = m.to();
+    const Piece  piece = squares[f], target = squares[t];
+    if (piece.isEmpty() || piece.color() != c)
+        return false;
+    const int  kind  = m.kind();
+    const bool enemy = !target.isEmpty() && target.color() != c;
+    if (piece.type() != Pawn) {
+        if (kind != (enemy ? Capture : Quiet) || (!enemy && !target.isEmpty())
+            || !canReach(piece.type(), f, t))
+            return false;
+        // Sliders need every square before the target empty.
+        const int d = stepBetween(f, t);
+        for (Square s = f + d; s != t; s += d)
+            if (!squares[s].isEmpty())
+                return false;
+        return true;
+    }
+    const bool promotes = rankOf(t) == promotionRank[c];
+    if (t - f == pawnCaptureSteps[c][0] || t - f == pawnCaptureSteps[c][1]) {
+        if (enemy)
+            return promotes ? kind >= CapturePromoteKnight : kind == Capture;
+        return kind == EnPassant && t == nodes[top].enPassant;
+    }
+    const Square single = f + pawnPushStep[c];
+    if (isOffBoard(single) || !squares[single].isEmpty())
+        return false;
+    if (t == single)
+        return promotes ? kind >= PromoteKnight && kind <= PromoteQueen : kind == Quiet;
+    return kind == DoublePush && t == single + pawnPushStep[c] && rankOf(f) == doublePushRank[c]
+        && target.isEmpty();
 }
 
 }  // namespace brindlefox

@@ -17,10 +17,11 @@ struct MoveList {
     // node; at() reads the slots past count as NullMove, as if every slot had started so.
     MoveList() {}
 
+    // The count first, in the cache line of the first moves: most lists stay short.
+    std::int32_t count = 0;
     union {
         ExtendedMove moves[Capacity];
     };
-    std::int32_t count = 0;
 
     Move at(int i) const { return i < count ? moves[i].move : NullMove; }
     void push(Square from, Square to, int kind, int capturePieces = 0) {

@@ -76,6 +76,22 @@ enum MoveKind : int {
     CapturePromoteQueen  = 15,
 };
 
+// The 0x88 square of a six-bit move field, file in the high three bits and rank in the low
+// three: one load instead of reassembling the square, on a hot path that decodes every move
+// several times.
+struct SquareOfField {
+    std::uint8_t entry[64] = {};
+};
+
+constexpr SquareOfField buildSquareOfField() {
+    SquareOfField t;
+    for (int field = 0; field < 64; ++field)
+        t.entry[field] = static_cast<std::uint8_t>(16 * (field & 7) + (field >> 3));
+    return t;
+}
+
+inline constexpr SquareOfField squareOfField = buildSquareOfField();
+
 // Move, 16 bits:
 //
 //   15      13 12      10 9      7 6      4 3    0
@@ -97,8 +113,8 @@ public:
         return static_cast<std::uint16_t>((fileOf(s) << 7) | (rankOf(s) << 4));
     }
 
-    constexpr Square from() const { return 16 * ((bits >> 10) & 7) + (bits >> 13); }
-    constexpr Square to() const { return 16 * ((bits >> 4) & 7) + ((bits >> 7) & 7); }
+    constexpr Square from() const { return squareOfField.entry[bits >> 10]; }
+    constexpr Square to() const { return squareOfField.entry[(bits >> 4) & 63]; }
     constexpr int    kind() const { return bits & 15; }
     constexpr std::uint16_t raw() const { return bits; }
 

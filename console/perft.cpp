@@ -16,12 +16,12 @@ std::uint64_t perft(Board& board, int depth) {
     std::uint64_t sum     = 0;
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.moves[i].move;
-        board.makeMove(m);
+        board.makeMoveBare(m);
         // A leaf is made and tested like any other move; only the call that would return 1
-        // for it is saved.
+        // for it is saved. Nothing reads a key or evaluates here, so the makes skip both.
         if (!board.leftInCheck(side, m, inCheck))
             sum += depth == 1 ? 1 : perft(board, depth - 1);
-        board.unmakeMove(m);
+        board.unmakeMoveBare(m);
     }
     return sum;
 }

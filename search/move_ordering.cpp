@@ -36,13 +36,12 @@ constexpr CaptureKeys captureKeys = buildCaptureKeys();
 
 }  // namespace
 
-void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
-                Move killer2) {
-    const int n      = list.count;
-    int       lowest = 127;
-    for (int i = 0; i < n; ++i) {
-        ExtendedMove& e = list.moves[i];
-        const Move    m = e.move;
+int assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+               Move killer2) {
+    int lowest = 127;
+    for (int i = 0, n = list.count; i < n; ++i) {
+        const ExtendedMove e = list.moves[i];
+        const Move         m = e.move;
         // Tested from the bottom row up so that each later test overrides: the hash move wins
         // over a killer, a killer over the capture key. Selects, not branches: the outcome is
         // hard to predict.
@@ -50,12 +49,29 @@ void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move
         if (e.capturePieces == 0 && m.isCapture())  // not from the generator: read the board
             key = captureKey(squares[m.from()].type(),
                              m.kind() == EnPassant ? Pawn : squares[m.to()].type());
-        key    = m == killer2 ? 0 : key;
-        key    = m == killer1 ? 1 : key;
-        key    = m == hashMove ? 127 : key;
-        e.key  = static_cast<std::int8_t>(key);
-        lowest = std::min(lowest, key);
+        key   = m == killer2 ? 0 : key;
+        key   = m == killer1 ? 1 : key;
+        key = m == hashMove ? 127 : key;
+        // The whole entry in one store: the sort reads entries whole, and a load that
+        // overlaps a narrower store still in flight waits for it.
+        list.moves[i] = ExtendedMove{m, static_cast<std::int8_t>(key), e.capturePieces};
+        lowest        = std::min(lowest, key);
     }
+    return lowest;
+}
+
+void selectInto(MoveList& list, int i) {
+    int chosen = i;
+    for (int j = i + 1, n = list.count; j < n; ++j)
+        if (list.moves[j].key > list.moves[chosen].key)
+            chosen = j;
+    std::swap(list.moves[i], list.moves[chosen]);
+}
+
+void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+                Move killer2) {
+    const int lowest = assignKeys(list, squares, hashMove, killer1, killer2);
+    const int n      = list.count;
 
     // Selection sort: each step swaps the earliest entry with the largest remaining key into
     // place. Entries with the list's lowest key are never picked while others remain, and

@@ -10,5 +10,11 @@ namespace brindlefox {
 // its swaps decide which of two equal moves is searched first.
 void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
                 Move killer2);
+// The keying half of orderMoves alone; returns the lowest key given (127 for no moves).
+int assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+               Move killer2);
+// One step of the selection sort: the earliest entry with the largest key from position i on
+// is swapped into position i. Steps 0, 1, ... in turn give orderMoves' order.
+void selectInto(MoveList& list, int i);
 
 }  // namespace brindlefox

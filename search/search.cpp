@@ -22,12 +22,14 @@ int quiesce(Board& board, int alpha, int beta, int qply) {
         return alpha;
     int best = std::max(alpha, standPat);
 
+    // Selection-sorted one step at a time, since most nodes stop after a capture or two.
     MoveList list = board.generateMoves(true);
-    orderMoves(list, board.squares, NullMove, NullMove, NullMove);
+    assignKeys(list, board.squares, NullMove, NullMove, NullMove);
     const Color side    = board.sideToMove();
     int         inCheck = -1;  // asked only once a capture is to be tried
     for (int i = 0; i < list.count; ++i) {
-        // Keys are sorted, so the first losing capture ends the walk.
+        selectInto(list, i);
+        // Keys come out sorted, so the first losing capture ends the walk.
         if (list.moves[i].key < 0)
             break;
         const Move m = list.at(i);
@@ -83,8 +85,12 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     if (depth <= 0 || !board.hasRoom())
         return quiesce(board, alpha, beta, 0);
 
-    // 4. Repetition along the game and the search line, back to the last irreversible move.
+    // The null move comes first: its child's slot is fetched while the steps before it run.
     const Node& node = board.currentNode();
+    if (depth >= 2 && !node.lastMove.isNull())
+        board.transpositionTable.prefetch(board.likelyKeyAfter(NullMove));
+
+    // 4. Repetition along the game and the search line, back to the last irreversible move.
     if (node.halfmoveClock < 99 && board.top >= 4) {
         int lastClock = node.halfmoveClock;
         for (int i = board.top - 2; i >= 0; i -= 2) {
@@ -106,19 +112,15 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         const int threshold = board.pieceTotal[side] >= 3 ? 6 : 8;
         const int nullDepth = depth > threshold ? depth - 4 : depth - 3;
         board.makeMove(NullMove);
-        board.transpositionTable.prefetch(board.currentNode().hashKey);
         const int score = -alphaBeta(board, -beta, -beta + 1, nullDepth);
         board.unmakeMove(NullMove);
         if (score >= beta)
             return score;
     }
 
-    // 7. Moves, ordered. Depths past the killer table use no killers. The hash move will
-    // come first: its child's slot can be fetched while the list is built.
-    if (!hashMove.isNull())
-        board.transpositionTable.prefetch(board.likelyKeyAfter(hashMove));
-    MoveList   list    = board.generateMoves(false);
+    // 7. Moves, ordered. Depths past the killer table use no killers.
     const bool killers = depth < KillerDepths;
+    MoveList   list    = board.generateMoves(false);
     orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
                killers ? board.killerMoves[depth][1] : NullMove);
     int  best     = LowestScore;

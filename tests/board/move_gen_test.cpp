@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -336,21 +337,38 @@ TEST(GenerateMoves, GeneratesIsMembershipOfTheFullList) {
         "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
         "4k3/1P6/8/8/8/8/6p1/4K2R b K - 0 1",
     };
-    Board b(1024);
+    Board        b(1024);
+    std::mt19937 random(5);
     for (const std::string& fen : fens) {
         ASSERT_TRUE(b.setPosition(fen)) << fen;
-        const MoveList list = b.generateMoves(false);
-        std::set<std::uint16_t> listed;
-        for (int i = 0; i < list.count; ++i)
-            listed.insert(list.at(i).raw());
-        int found = 0;
-        for (int raw = 0; raw < 65536; ++raw) {
-            const Move m(static_cast<std::uint16_t>(raw));
-            const bool expected = listed.count(m.raw()) != 0;
-            ASSERT_EQ(b.generates(m), expected) << fen << " raw " << raw;
-            found += expected;
+        // The position itself and a few along a random game from it.
+        for (int ply = 0; ply < 24; ++ply) {
+            const MoveList list = b.generateMoves(false);
+            if (ply % 6 == 0) {
+                std::set<std::uint16_t> listed;
+                for (int i = 0; i < list.count; ++i)
+                    listed.insert(list.at(i).raw());
+                int found = 0;
+                for (int raw = 0; raw < 65536; ++raw) {
+                    const Move m(static_cast<std::uint16_t>(raw));
+                    const bool expected = listed.count(m.raw()) != 0;
+                    ASSERT_EQ(b.generates(m), expected) << fen << " ply " << ply << " raw " << raw;
+                    found += expected;
+                }
+                EXPECT_EQ(found, list.count) << fen;
+            }
+            const Color       side = b.sideToMove();
+            std::vector<Move> legal;
+            for (int i = 0; i < list.count; ++i) {
+                b.makeMove(list.at(i));
+                if (!b.inCheck(side))
+                    legal.push_back(list.at(i));
+                b.unmakeMove(list.at(i));
+            }
+            if (legal.empty())
+                break;
+            b.makeMove(legal[random() % legal.size()]);
         }
-        EXPECT_EQ(found, list.count) << fen;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "notation/coordinate.h"
 #include "tests/search/search_helpers.h"
 
 namespace brindlefox {
@@ -133,20 +134,21 @@ int referenceEvaluate(const Board& b) {
     return sideTerms(b, us) - sideTerms(b, opposite(us));
 }
 
+const char* const gameFens[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "1r2k3/P1P5/8/8/8/8/1p1p4/R5K1 b - - 0 1",
+    "4k3/pppppppp/pp6/8/8/PP6/PPPPPPPP/R3K2R w KQ - 0 1",  // ten pawns a side
+    "2P1k3/2P5/2P5/2P5/2P5/2P5/2P5/2P1K3 w - - 0 1",       // eight on one file
+};
+
 TEST(Evaluate, MatchesThePlainRulesAlongRandomGames) {
-    const char* fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-        "1r2k3/P1P5/8/8/8/8/1p1p4/R5K1 b - - 0 1",
-        "4k3/pppppppp/pp6/8/8/PP6/PPPPPPPP/R3K2R w KQ - 0 1",  // ten pawns a side
-        "2P1k3/2P5/2P5/2P5/2P5/2P5/2P5/2P1K3 w - - 0 1",       // eight on one file
-    };
     std::mt19937 random(2024);
     int          positions = 0;
-    for (const char* fen : fens) {
+    for (const char* fen : gameFens) {
         auto b = std::make_unique<Board>(16);
         b->setFromFen(fen);
         for (int ply = 0; ply < 200; ++ply) {
@@ -159,6 +161,37 @@ TEST(Evaluate, MatchesThePlainRulesAlongRandomGames) {
         }
     }
     EXPECT_GT(positions, 1000);
+}
+
+// The evaluation reads sums that make and unmake keep up to date: after every make and every
+// unmake of every pseudo-legal move, null moves and moves that leave the king attacked
+// included, it must equal the plain rules.
+TEST(Evaluate, KeptSumsMatchThePlainRulesAfterEveryMakeAndUnmake) {
+    std::mt19937 random(77);
+    long         checked = 0;
+    for (const char* fen : gameFens) {
+        auto b = std::make_unique<Board>(16);
+        b->setFromFen(fen);
+        for (int ply = 0; ply < 120 && b->hasRoom(); ++ply) {
+            MoveList list = b->generateMoves(false);
+            list.push(NullMove);
+            for (int i = 0; i < list.count; ++i) {
+                const Move m = list.at(i);
+                b->makeMove(m);
+                ASSERT_EQ(evaluate(*b), referenceEvaluate(*b))
+                    << fen << " ply " << ply << " after making " << moveToText(m);
+                b->unmakeMove(m);
+                ASSERT_EQ(evaluate(*b), referenceEvaluate(*b))
+                    << fen << " ply " << ply << " after unmaking " << moveToText(m);
+                checked += 2;
+            }
+            const std::vector<Move> legal = testing::legalMoves(*b);
+            if (legal.empty())
+                break;
+            b->makeMove(legal[random() % legal.size()]);
+        }
+    }
+    EXPECT_GT(checked, 40000);
 }
 
 }  // namespace

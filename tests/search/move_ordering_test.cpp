@@ -252,5 +252,35 @@ TEST(OrderMoves, GeneratedListsMatchTheRules) {
     EXPECT_GT(lists, 1000);
 }
 
+// Selection steps taken one at a time, as the quiescence search takes them, give the literal
+// sort's order: synthetic lists with keys drawn from a few values, so that ties abound.
+TEST(OrderMoves, SelectionStepsGiveTheSortOrder) {
+    std::mt19937 random(31);
+    for (int trial = 0; trial < 2000; ++trial) {
+        MoveList                          list;
+        std::vector<std::pair<Move, int>> literal;
+        const int                         n = static_cast<int>(random() % 40);
+        for (int i = 0; i < n; ++i) {
+            const Move m(static_cast<std::uint16_t>((i << 4) + 0x4000));
+            const int  key = static_cast<int>(random() % 5) - 2;
+            list.push(m);
+            list.moves[i].key = static_cast<std::int8_t>(key);
+            literal.emplace_back(m, key);
+        }
+        for (std::size_t i = 0; i < literal.size(); ++i) {
+            std::size_t best = i;
+            for (std::size_t j = i + 1; j < literal.size(); ++j)
+                if (literal[j].second > literal[best].second)
+                    best = j;
+            std::swap(literal[i], literal[best]);
+        }
+        for (int i = 0; i < n; ++i) {
+            selectInto(list, i);
+            ASSERT_EQ(list.at(i), literal[i].first) << "trial " << trial << " position " << i;
+            ASSERT_EQ(list.moves[i].key, literal[i].second);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brindlefox
