@@ -118,11 +118,15 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             return score;
     }
 
-    // 7. Moves, ordered. Depths past the killer table use no killers.
+    // 7. Moves, ordered: the sort is taken a step at a time, one move ahead of the search,
+    // since most nodes stop after their first move. Depths past the killer table use no
+    // killers.
     const bool killers = depth < KillerDepths;
     MoveList   list    = board.generateMoves(false);
-    orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
-               killers ? board.killerMoves[depth][1] : NullMove);
+    SortSteps  order;
+    order.prepare(list, board.squares, hashMove,
+                  killers ? board.killerMoves[depth][0] : NullMove,
+                  killers ? board.killerMoves[depth][1] : NullMove);
     int  best     = LowestScore;
     Move bestMove = hashMove;
     bool found    = false;
@@ -130,12 +134,16 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
 
     // 8. Principal-variation search over the legal moves. Each child's table slot is
     // fetched while the move before it is searched.
-    if (list.count > 0)
+    if (list.count > 0) {
+        order.take(list, 0);
         board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(0)));
+    }
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.at(i);
-        if (i + 1 < list.count)
+        if (i + 1 < list.count) {
+            order.take(list, i + 1);
             board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
+        }
         board.makeMove(m);
         if (board.leftInCheck(side, m, inCheck)) {
             board.unmakeMove(m);
