@@ -51,6 +51,10 @@ public:
     // between that reads them.
     void makeMoveBare(Move m);
     void unmakeMoveBare(Move m);
+    // For the last ply of a count: the pieces move as makeMoveBare moves them, but of the new
+    // Node only what the attack test and unmakeMoveBare read is written (the side to move
+    // and the captured piece). Only the attack test and unmakeMoveBare may follow it.
+    void makeMoveLeaf(Move m);
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
@@ -132,8 +136,9 @@ private:
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     void resetPieceLists();
     void resetNodes();
-    // With Full false the key and the evaluation sums are left alone.
-    template <bool Full>
+    // With Full false the key and the evaluation sums are left alone; with Leaf the new
+    // Node is written only in part.
+    template <bool Full, bool Leaf>
     void play(Move m);
     template <bool Full>
     void takeBack(Move m);
