@@ -72,14 +72,34 @@ public:
         return pieceCount[side][King] != 0
             && isAttacked(opposite(side), pieceList[side][King][0]);
     }
-    // After a make by mover: the answer inCheck(mover) gives. A side that was not in check
-    // can only be exposed by a king move, an en-passant capture, or a slider behind the
-    // square the moved piece left, so the other moves look along that one line.
-    bool leftInCheck(Color mover, Move m, bool moverWasInCheck) const {
+    // The lines from side's king on which an enemy slider that moves along them stands, at
+    // any distance, as bits by step (see lineBit): only a piece leaving one of them can
+    // expose the king. Worked out before a node's moves; the enemy pieces stay where they
+    // are while the mover moves, and a capture only takes one away.
+    std::uint64_t exposedLines(Color side) const {
+        const Square  king  = pieceList[side][King][0];
+        const Color   enemy = opposite(side);
+        std::uint64_t lines = 0;
+        for (int t = Bishop; t <= Queen; ++t)
+            for (int slot = 0, n = pieceCount[enemy][t]; slot < n; ++slot) {
+                const int k = attackIndex(king, pieceList[enemy][t][slot]);
+                lines |= static_cast<std::uint64_t>((attackMask[k] >> t) & 1u) << lineBit(k);
+            }
+        return lines;
+    }
+    // After a make by mover: the answer inCheck(mover) gives, with lines from exposedLines
+    // before the make. A side that was not in check can only be exposed by a king move, an
+    // en-passant capture, or a slider behind the square the moved piece left, so the other
+    // moves look along that one line, and only when an enemy slider stands on it.
+    bool leftInCheck(Color mover, Move m, bool moverWasInCheck, std::uint64_t lines) const {
         const Square king = pieceList[mover][King][0];
         if (moverWasInCheck || m.kind() == EnPassant || king == m.to())
             return inCheck(mover);
-        return canReach(Queen, m.from(), king) && sliderBehind(mover, king, m.from());
+        const int k = attackIndex(king, m.from());
+        // One test, mostly false, where the line test alone would follow the moves.
+        if (!((attackMask[k] >> Queen) & (lines >> lineBit(k)) & 1u))
+            return false;
+        return sliderBehind(mover, king, m.from());
     }
     bool canReach(PieceType type, Square from, Square to) const {
         return (attackMask[attackIndex(from, to)] >> type) & 1u;
@@ -134,6 +154,9 @@ private:
     void addMovesOfType(MoveList& list, Color c) const;
     void addCastlingMoves(MoveList& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
+    // A bit for each step the table holds at index k: the queen's eight steps get bits of
+    // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.
+    int lineBit(int k) const { return (attackStep[k] + 17) & 63; }
     void resetPieceLists();
     void resetNodes();
     // With Full false the key and the evaluation sums are left alone; with Leaf the new

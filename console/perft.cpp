@@ -12,7 +12,8 @@ std::uint64_t perft(Board& board, int depth) {
     // The node stack bounds the line; callers keep depths inside it.
     if (list.count == 0 || !board.hasRoom())
         return 0;
-    const bool    inCheck = board.inCheck(side);
+    const bool          inCheck = board.inCheck(side);
+    const std::uint64_t lines   = board.exposedLines(side);
     std::uint64_t sum     = 0;
     // A leaf is made and tested like any other move; only the call that would return 1 for
     // it is saved, and of its Node only what the test and the unmake read is written.
@@ -21,7 +22,7 @@ std::uint64_t perft(Board& board, int depth) {
         for (int i = 0; i < list.count; ++i) {
             const Move m = list.moves[i].move;
             board.makeMoveLeaf(m);
-            sum += !board.leftInCheck(side, m, inCheck);
+            sum += !board.leftInCheck(side, m, inCheck, lines);
             board.unmakeMoveBare(m);
         }
         return sum;
@@ -29,7 +30,7 @@ std::uint64_t perft(Board& board, int depth) {
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.moves[i].move;
         board.makeMoveBare(m);
-        if (!board.leftInCheck(side, m, inCheck))
+        if (!board.leftInCheck(side, m, inCheck, lines))
             sum += perft(board, depth - 1);
         board.unmakeMoveBare(m);
     }
