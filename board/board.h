@@ -147,12 +147,12 @@ public:
 
 private:
     template <bool CapturesOnly>
-    void addPawnMoves(MoveList& list, Square from, Color c) const;
+    void addPawnMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
-    void addPieceMoves(MoveList& list, Square from, Color c) const;
+    void addPieceMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
-    void addMovesOfType(MoveList& list, Color c) const;
-    void addCastlingMoves(MoveList& list, Color c) const;
+    void addMovesOfType(MoveAppender& list, Color c) const;
+    void addCastlingMoves(MoveAppender& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     // A bit for each step the table holds at index k: the queen's eight steps get bits of
     // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.

@@ -45,4 +45,24 @@ struct MoveList {
     }
 };
 
+// Appends to a list with the count held apart until done, for a generator that is inlined
+// whole: a count kept in the list itself would be stored and loaded again at every move, each
+// load waiting on the store before it.
+struct MoveAppender {
+    explicit MoveAppender(MoveList& target) : list(target), count(target.count) {}
+    // The list's count, set once the moves are in.
+    void finish() { list.count = count; }
+
+    void push(Square from, Square to, int kind, int capturePieces = 0) {
+        push(Move(from, to, kind), capturePieces);
+    }
+    void push(Move m, int capturePieces = 0) {
+        if (count < MoveList::Capacity)
+            list.write(count++, m.raw() | static_cast<std::uint32_t>(capturePieces & 0xFF) << 24);
+    }
+
+    MoveList& list;
+    int       count;
+};
+
 }  // namespace brindlefox
