@@ -63,8 +63,8 @@ command=$(sed -n 2p "$eng")
 [ -x "$command" ] || fault "$command is not executable"
 [ "$(man -w 6 "$NAME" 2>/dev/null)" = "/usr/share/man/man6/$NAME.6.gz" ] || fault "man 6 $NAME finds no page"
 
-echo "== package: one game in xboard, the engine picked by name from xboard's list"
-python3 tools/match.py --installed "$NAME" --games 1 --out "$OUT/match" | tee "$OUT/match.txt" \
+echo "== package: one game in xboard at 40 moves in 30 s, the engine picked by name from xboard's list"
+python3 tools/match.py --installed "$NAME" --games 1 --minutes 0:30 --out "$OUT/match" | tee "$OUT/match.txt" \
     || fault "the game through the installed engine failed"
 grep -qxF "first engine started as: $command" "$OUT/match.txt" \
     || fault "xboard did not start the installed $command"

@@ -83,17 +83,8 @@ bool XboardSession::skipFeatureName() {
     return true;
 }
 
-XboardSession::Read XboardSession::readDecimal(const std::string& command, double& value) {
-    if (in >> value)
-        return Read::Ok;
-    if (in.eof())
-        return Read::End;
-    in.clear();
-    say("Error (invalid argument): " + command);
-    return Read::Invalid;
-}
-
-XboardSession::Read XboardSession::readInt(const std::string& command, int& value) {
+template <typename Number>
+XboardSession::Read XboardSession::readNumber(const std::string& command, Number& value) {
     if (in >> value)
         return Read::Ok;
     if (in.eof())
@@ -107,7 +98,7 @@ XboardSession::Read XboardSession::readInt(const std::string& command, int& valu
 bool XboardSession::execute(const std::string& word) {
     int n = 0;
     if (word == "protover") {
-        Read r = readInt(word, n);
+        Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
         // All at once: an interface need not answer, and its answers are taken whenever
@@ -152,32 +143,32 @@ bool XboardSession::execute(const std::string& word) {
     } else if (word == "force") {
         forceMode = true;
     } else if (word == "ping") {
-        Read r = readInt(word, n);
+        Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
         if (r == Read::Ok)
             say("pong " + std::to_string(n));
     } else if (word == "level") {
-        Read r = readInt(word, n);
+        Read r = readNumber(word, n);
         if (r != Read::Ok)
             return r != Read::End;
         std::string base;
         if (!(in >> base))
             return false;
         double increment = 0;
-        r                = readDecimal(word, increment);
+        r                = readNumber(word, increment);
         if (r != Read::Ok)
             return r != Read::End;
         handleLevel(n, base, secondsToCentiseconds(increment));
     } else if (word == "st") {
         double seconds = 0;
-        Read   r       = readDecimal(word, seconds);
+        Read   r       = readNumber(word, seconds);
         if (r == Read::End)
             return false;
         if (r == Read::Ok)
             setMoveTime(secondsToCentiseconds(seconds));
     } else if (word == "time" || word == "otim" || word == "sd") {
-        Read r = readInt(word, n);
+        Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
         if (r == Read::Ok) {

@@ -43,8 +43,9 @@ private:
     enum class Read { Ok, Invalid, End };
 
     bool execute(const std::string& word);  // false: the input ended inside the command
-    Read readInt(const std::string& command, int& value);
-    Read readDecimal(const std::string& command, double& value);
+    // An int or a double argument; a word that is none stays to be read as the next command.
+    template <typename Number>
+    Read readNumber(const std::string& command, Number& value);
     // After accepted or rejected: consumes the feature name on the same line, or answers
     // false when the line ends there.
     bool skipFeatureName();
