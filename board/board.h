@@ -179,6 +179,27 @@ private:
 
 // The list procedures run at every make and unmake; defined here so that they inline.
 
+// For each square byte, its piece's slot among all of pieceList's, colour, type and index
+// taken together.
+struct ListSlotOf {
+    std::uint8_t entry[256] = {};
+};
+
+constexpr ListSlotOf buildListSlotOf() {
+    ListSlotOf t;
+    for (int b = 0; b < 256; ++b) {
+        const Piece p{static_cast<std::uint8_t>(b)};
+        if (p.type() < PieceTypeCount)
+            t.entry[b] = static_cast<std::uint8_t>((p.color() * PieceTypeCount + p.type()) * PieceListSlots
+                                                   + p.index());
+    }
+    return t;
+}
+
+inline constexpr ListSlotOf listSlotOf = buildListSlotOf();
+static_assert(sizeof(PieceLists) / sizeof(Square) == 2 * PieceTypeCount * PieceListSlots
+              && 2 * PieceTypeCount * PieceListSlots <= 256);
+
 template <bool Scored>
 inline void Board::addPiece(Color c, PieceType t, Square s) {
     int k            = pieceCount[c][t];
@@ -224,7 +245,8 @@ inline void Board::movePiece(Square from, Square to) {
     const PieceType t     = piece.type();
     squares[to]           = piece;
     squares[from]         = Piece{};
-    pieceList[c][t][piece.index()] = to;
+    // The slot straight from the square byte: one load instead of taking the byte apart.
+    (&pieceList[0][0][0])[listSlotOf.entry[piece.raw()]] = to;
     if (!Scored)
         return;
     pieceScore[c] += pieceScores.entry[c][t][to] - pieceScores.entry[c][t][from];
