@@ -51,6 +51,10 @@ public:
     // between that reads them.
     void makeMoveBare(Move m);
     void unmakeMoveBare(Move m);
+    // For the last ply of a count: the pieces move as makeMoveBare moves them, but of the new
+    // Node only what the attack test and unmakeMoveBare read is written (the side to move
+    // and the captured piece). Only the attack test and unmakeMoveBare may follow it.
+    void makeMoveLeaf(Move m);
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
@@ -68,14 +72,34 @@ public:
         return pieceCount[side][King] != 0
             && isAttacked(opposite(side), pieceList[side][King][0]);
     }
-    // After a make by mover: the answer inCheck(mover) gives. A side that was not in check
-    // can only be exposed by a king move, an en-passant capture, or a slider behind the
-    // square the moved piece left, so the other moves look along that one line.
-    bool leftInCheck(Color mover, Move m, bool moverWasInCheck) const {
+    // The lines from side's king on which an enemy slider that moves along them stands, at
+    // any distance, as bits by step (see lineBit): only a piece leaving one of them can
+    // expose the king. Worked out before a node's moves; the enemy pieces stay where they
+    // are while the mover moves, and a capture only takes one away.
+    std::uint64_t exposedLines(Color side) const {
+        const Square  king  = pieceList[side][King][0];
+        const Color   enemy = opposite(side);
+        std::uint64_t lines = 0;
+        for (int t = Bishop; t <= Queen; ++t)
+            for (int slot = 0, n = pieceCount[enemy][t]; slot < n; ++slot) {
+                const int k = attackIndex(king, pieceList[enemy][t][slot]);
+                lines |= static_cast<std::uint64_t>((attackMask[k] >> t) & 1u) << lineBit(k);
+            }
+        return lines;
+    }
+    // After a make by mover: the answer inCheck(mover) gives, with lines from exposedLines
+    // before the make. A side that was not in check can only be exposed by a king move, an
+    // en-passant capture, or a slider behind the square the moved piece left, so the other
+    // moves look along that one line, and only when an enemy slider stands on it.
+    bool leftInCheck(Color mover, Move m, bool moverWasInCheck, std::uint64_t lines) const {
         const Square king = pieceList[mover][King][0];
         if (moverWasInCheck || m.kind() == EnPassant || king == m.to())
             return inCheck(mover);
-        return canReach(Queen, m.from(), king) && sliderBehind(mover, king, m.from());
+        const int k = attackIndex(king, m.from());
+        // One test, mostly false, where the line test alone would follow the moves.
+        if (!((attackMask[k] >> Queen) & (lines >> lineBit(k)) & 1u))
+            return false;
+        return sliderBehind(mover, king, m.from());
     }
     bool canReach(PieceType type, Square from, Square to) const {
         return (attackMask[attackIndex(from, to)] >> type) & 1u;
@@ -123,17 +147,21 @@ public:
 
 private:
     template <bool CapturesOnly>
-    void addPawnMoves(MoveList& list, Square from, Color c) const;
+    void addPawnMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
-    void addPieceMoves(MoveList& list, Square from, Color c) const;
+    void addPieceMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
-    void addMovesOfType(MoveList& list, Color c) const;
-    void addCastlingMoves(MoveList& list, Color c) const;
+    void addMovesOfType(MoveAppender& list, Color c) const;
+    void addCastlingMoves(MoveAppender& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
+    // A bit for each step the table holds at index k: the queen's eight steps get bits of
+    // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.
+    int lineBit(int k) const { return (attackStep[k] + 17) & 63; }
     void resetPieceLists();
     void resetNodes();
-    // With Full false the key and the evaluation sums are left alone.
-    template <bool Full>
+    // With Full false the key and the evaluation sums are left alone; with Leaf the new
+    // Node is written only in part.
+    template <bool Full, bool Leaf>
     void play(Move m);
     template <bool Full>
     void takeBack(Move m);
@@ -150,6 +178,27 @@ private:
 };
 
 // The list procedures run at every make and unmake; defined here so that they inline.
+
+// For each square byte, its piece's slot among all of pieceList's, colour, type and index
+// taken together.
+struct ListSlotOf {
+    std::uint8_t entry[256] = {};
+};
+
+constexpr ListSlotOf buildListSlotOf() {
+    ListSlotOf t;
+    for (int b = 0; b < 256; ++b) {
+        const Piece p{static_cast<std::uint8_t>(b)};
+        if (p.type() < PieceTypeCount)
+            t.entry[b] = static_cast<std::uint8_t>((p.color() * PieceTypeCount + p.type()) * PieceListSlots
+                                                   + p.index());
+    }
+    return t;
+}
+
+inline constexpr ListSlotOf listSlotOf = buildListSlotOf();
+static_assert(sizeof(PieceLists) / sizeof(Square) == 2 * PieceTypeCount * PieceListSlots
+              && 2 * PieceTypeCount * PieceListSlots <= 256);
 
 template <bool Scored>
 inline void Board::addPiece(Color c, PieceType t, Square s) {
@@ -196,7 +245,8 @@ inline void Board::movePiece(Square from, Square to) {
     const PieceType t     = piece.type();
     squares[to]           = piece;
     squares[from]         = Piece{};
-    pieceList[c][t][piece.index()] = to;
+    // The slot straight from the square byte: one load instead of taking the byte apart.
+    (&pieceList[0][0][0])[listSlotOf.entry[piece.raw()]] = to;
     if (!Scored)
         return;
     pieceScore[c] += pieceScores.entry[c][t][to] - pieceScores.entry[c][t][from];

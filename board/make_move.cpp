@@ -26,7 +26,7 @@ constexpr RightsAt rightsAt = buildRightsAt();
 
 }  // namespace
 
-template <bool Full>
+template <bool Full, bool Leaf>
 void Board::play(Move m) {
     nodeCount += 1;
     // The new Node's fields are worked out in locals and each stored once; the previous
@@ -116,16 +116,18 @@ void Board::play(Move m) {
         }
     }
 
-    Node& n          = nodes[top + 1];
-    n.sideToMove     = o;
-    n.halfmoveClock  = clock;
-    n.ply            = static_cast<std::int16_t>(p.ply + 1);
-    n.enPassant      = ep;
-    n.castlingRights = rights;
-    n.hasCastled     = castled;
-    n.captured       = cap;
-    n.lastMove       = m;
-    n.hashKey        = key;
+    Node& n      = nodes[top + 1];
+    n.sideToMove = o;
+    n.captured   = cap;
+    if (!Leaf) {
+        n.halfmoveClock  = clock;
+        n.ply            = static_cast<std::int16_t>(p.ply + 1);
+        n.enPassant      = ep;
+        n.castlingRights = rights;
+        n.hasCastled     = castled;
+        n.lastMove       = m;
+        n.hashKey        = key;
+    }
     ++top;
 }
 
@@ -189,9 +191,10 @@ void Board::takeBack(Move m) {
     }
 }
 
-void Board::makeMove(Move m) { play<true>(m); }
+void Board::makeMove(Move m) { play<true, false>(m); }
 void Board::unmakeMove(Move m) { takeBack<true>(m); }
-void Board::makeMoveBare(Move m) { play<false>(m); }
+void Board::makeMoveBare(Move m) { play<false, false>(m); }
+void Board::makeMoveLeaf(Move m) { play<false, true>(m); }
 void Board::unmakeMoveBare(Move m) { takeBack<false>(m); }
 
 }  // namespace brindlefox

@@ -16,7 +16,7 @@ constexpr int doublePushRank[2]      = {1, 6};
 // One pawn's moves: the captures towards the a-file first (each promotion piece in turn),
 // then the push and the double push.
 template <bool CapturesOnly>
-void Board::addPawnMoves(MoveList& list, Square f, Color c) const {
+void Board::addPawnMoves(MoveAppender& list, Square f, Color c) const {
     const Square ep = nodes[top].enPassant;
     for (int d : pawnCaptureSteps[c]) {
         const Square t = f + d;
@@ -52,7 +52,7 @@ void Board::addPawnMoves(MoveList& list, Square f, Color c) const {
 
 // One piece's moves, each direction in step order: quiet moves nearest first, a capture last.
 template <int Type, bool CapturesOnly>
-void Board::addPieceMoves(MoveList& list, Square f, Color c) const {
+void Board::addPieceMoves(MoveAppender& list, Square f, Color c) const {
     const std::uint16_t from = Move::fromBits(f);
     for (int k = 0; k < pieceStepCount[Type]; ++k) {
         const int d = pieceSteps[Type][k];
@@ -73,7 +73,7 @@ void Board::addPieceMoves(MoveList& list, Square f, Color c) const {
 }
 
 template <int Type, bool CapturesOnly>
-void Board::addMovesOfType(MoveList& list, Color c) const {
+void Board::addMovesOfType(MoveAppender& list, Color c) const {
     const Square* pieces = pieceList[c][Type];
     for (int slot = 0, n = pieceCount[c][Type]; slot < n; ++slot) {
         if constexpr (Type == Pawn)
@@ -85,7 +85,7 @@ void Board::addMovesOfType(MoveList& list, Color c) const {
 
 // King's side first, then queen's side; the king's square itself is not looked at, since a
 // right implies the king stands at home.
-void Board::addCastlingMoves(MoveList& list, Color c) const {
+void Board::addCastlingMoves(MoveAppender& list, Color c) const {
     const Node&  node = nodes[top];
     const Square home = c * 112;
     const Color  o    = opposite(c);
@@ -103,8 +103,9 @@ void Board::addCastlingMoves(MoveList& list, Color c) const {
 }
 
 MoveList Board::generateMoves(bool capturesOnly) const {
-    MoveList    list;
-    const Color c = sideToMove();
+    MoveList     moves;
+    MoveAppender list(moves);
+    const Color  c = sideToMove();
     if (capturesOnly) {
         addMovesOfType<Pawn, true>(list, c);
         addMovesOfType<Knight, true>(list, c);
@@ -121,7 +122,8 @@ MoveList Board::generateMoves(bool capturesOnly) const {
         addMovesOfType<King, false>(list, c);
         addCastlingMoves(list, c);
     }
-    return list;
+    list.finish();
+    return moves;
 }
 
 bool Board::generates(Move m) const {
@@ -130,9 +132,11 @@ bool Board::generates(Move m) const {
     if (m.isNull())
         return false;
     if (m.isCastling()) {
-        MoveList list;
+        MoveList     castles;
+        MoveAppender list(castles);
         addCastlingMoves(list, c);
-        return (list.count > 0 && list.at(0) == m) || (list.count > 1 && list.at(1) == m);
+        list.finish();
+        return (castles.count > 0 && castles.at(0) == m) || (castles.count > 1 && castles.at(1) == m);
     }
     const Square f = m.from(), t = m.to();
     const Piece  piece = squares[f], target = squares[t];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "board/types.h"
 
@@ -29,8 +30,39 @@ struct MoveList {
     }
     void push(Move m, int capturePieces = 0) {
         if (count < Capacity)
-            moves[count++] = ExtendedMove{m, 0, static_cast<std::uint8_t>(capturePieces)};
+            write(count++, m.raw() | static_cast<std::uint32_t>(capturePieces & 0xFF) << 24);
     }
+    // An entry as one word: the move in the low 16 bits, the key above it, capturePieces in
+    // the high byte. Copied as a word, so that it is stored as one: a later load of the whole
+    // entry would wait for narrower stores still in flight.
+    std::uint32_t read(int i) const {
+        std::uint32_t entry;
+        std::memcpy(&entry, static_cast<const void*>(&moves[i]), sizeof entry);
+        return entry;
+    }
+    void write(int i, std::uint32_t entry) {
+        std::memcpy(static_cast<void*>(&moves[i]), &entry, sizeof entry);
+    }
+};
+
+// Appends to a list with the count held apart until done, for a generator that is inlined
+// whole: a count kept in the list itself would be stored and loaded again at every move, each
+// load waiting on the store before it.
+struct MoveAppender {
+    explicit MoveAppender(MoveList& target) : list(target), count(target.count) {}
+    // The list's count, set once the moves are in.
+    void finish() { list.count = count; }
+
+    void push(Square from, Square to, int kind, int capturePieces = 0) {
+        push(Move(from, to, kind), capturePieces);
+    }
+    void push(Move m, int capturePieces = 0) {
+        if (count < MoveList::Capacity)
+            list.write(count++, m.raw() | static_cast<std::uint32_t>(capturePieces & 0xFF) << 24);
+    }
+
+    MoveList& list;
+    int       count;
 };
 
 }  // namespace brindlefox

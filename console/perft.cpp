@@ -12,15 +12,26 @@ std::uint64_t perft(Board& board, int depth) {
     // The node stack bounds the line; callers keep depths inside it.
     if (list.count == 0 || !board.hasRoom())
         return 0;
-    const bool    inCheck = board.inCheck(side);
+    const bool          inCheck = board.inCheck(side);
+    const std::uint64_t lines   = board.exposedLines(side);
     std::uint64_t sum     = 0;
+    // A leaf is made and tested like any other move; only the call that would return 1 for
+    // it is saved, and of its Node only what the test and the unmake read is written.
+    // Nothing reads a key or evaluates here, so the makes skip both.
+    if (depth == 1) {
+        for (int i = 0; i < list.count; ++i) {
+            const Move m = list.moves[i].move;
+            board.makeMoveLeaf(m);
+            sum += !board.leftInCheck(side, m, inCheck, lines);
+            board.unmakeMoveBare(m);
+        }
+        return sum;
+    }
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.moves[i].move;
         board.makeMoveBare(m);
-        // A leaf is made and tested like any other move; only the call that would return 1
-        // for it is saved. Nothing reads a key or evaluates here, so the makes skip both.
-        if (!board.leftInCheck(side, m, inCheck))
-            sum += depth == 1 ? 1 : perft(board, depth - 1);
+        if (!board.leftInCheck(side, m, inCheck, lines))
+            sum += perft(board, depth - 1);
         board.unmakeMoveBare(m);
     }
     return sum;

@@ -36,28 +36,52 @@ constexpr CaptureKeys captureKeys = buildCaptureKeys();
 
 }  // namespace
 
-int assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
-               Move killer2) {
+namespace {
+
+// Keys every entry; with Collect, also notes in candidates the positions of the entries
+// keyed above -127 and returns their count through candidateCount.
+template <bool Collect>
+int keyEntries(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+               Move killer2, int* candidates, int& candidateCount) {
     int lowest = 127;
+    int k      = 0;
     for (int i = 0, n = list.count; i < n; ++i) {
-        const ExtendedMove e = list.moves[i];
-        const Move         m = e.move;
+        // The entry as one word (see MoveList::write): the move in the low half, the
+        // capturing and captured types in the high byte.
+        const std::uint32_t word   = list.read(i);
+        const std::uint32_t pieces = word >> 24;
+        const Move          m{static_cast<std::uint16_t>(word)};
         // Tested from the bottom row up so that each later test overrides: the hash move wins
         // over a killer, a killer over the capture key. Selects, not branches: the outcome is
         // hard to predict.
-        int key = captureKeys.entry[e.capturePieces];
-        if (e.capturePieces == 0 && m.isCapture())  // not from the generator: read the board
+        int key = captureKeys.entry[pieces];
+        // A capture bit without capturePieces: a move the generator did not list (or the
+        // null move), keyed from the board. One test of the word, almost never true, where
+        // a branch on either part alone would follow the mix of captures and quiet moves.
+        if ((word & 0xFF000004u) == 4u && m.isCapture()) [[unlikely]]
             key = captureKey(squares[m.from()].type(),
                              m.kind() == EnPassant ? Pawn : squares[m.to()].type());
-        key   = m == killer2 ? 0 : key;
-        key   = m == killer1 ? 1 : key;
+        key = m == killer2 ? 0 : key;
+        key = m == killer1 ? 1 : key;
         key = m == hashMove ? 127 : key;
-        // The whole entry in one store: the sort reads entries whole, and a load that
-        // overlaps a narrower store still in flight waits for it.
-        list.moves[i] = ExtendedMove{m, static_cast<std::int8_t>(key), e.capturePieces};
-        lowest        = std::min(lowest, key);
+        // The whole entry in one store: the sort reads entries whole.
+        list.write(i, (word & 0xFF00FFFFu) | static_cast<std::uint32_t>(key & 0xFF) << 16);
+        lowest = std::min(lowest, key);
+        if (Collect) {
+            candidates[k] = i;
+            k += key > -127;
+        }
     }
+    candidateCount = k;
     return lowest;
+}
+
+}  // namespace
+
+int assignKeys(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
+               Move killer2) {
+    int unused;
+    return keyEntries<false>(list, squares, hashMove, killer1, killer2, nullptr, unused);
 }
 
 void selectInto(MoveList& list, int i) {
@@ -68,40 +92,54 @@ void selectInto(MoveList& list, int i) {
     std::swap(list.moves[i], list.moves[chosen]);
 }
 
+// Selection sort: each step swaps the earliest entry with the largest remaining key into
+// place. Entries with the list's lowest key are never picked while others remain, and once
+// only they remain every step picks its own position; so the steps are replayed over the
+// other entries alone, the candidates, tracking where each of them stands.
+void SortSteps::prepare(MoveList& list, const Piece (&squares)[128], Move hashMove,
+                        Move killer1, Move killer2) {
+    const int lowest = keyEntries<true>(list, squares, hashMove, killer1, killer2, candidates,
+                                        remaining);
+    // Without a move keyed -127 the lowest key is another: the candidates are those above it.
+    if (lowest > -127) {
+        remaining = 0;
+        for (int i = 0; i < list.count; ++i) {
+            candidates[remaining] = i;
+            remaining += list.moves[i].key > lowest;
+        }
+    }
+}
+
+void SortSteps::take(MoveList& list, int i) {
+    if (remaining == 0)
+        return;
+    // The largest key, then the earliest position, in one number: key, position from the
+    // end, and the candidate's own index to find it by.
+    int best = -1;
+    for (int j = 0; j < remaining; ++j) {
+        const int p = candidates[j];
+        best = std::max(best, (list.moves[p].key + 128) << 20 | (1023 - p) << 10 | j);
+    }
+    const int chosen   = best & 1023;
+    const int from     = candidates[chosen];
+    candidates[chosen] = candidates[--remaining];
+    if (from == i)
+        return;
+    std::swap(list.moves[i], list.moves[from]);
+    // The entry that stood at i now stands where the chosen one was.
+    for (int j = 0; j < remaining; ++j)
+        if (candidates[j] == i) {
+            candidates[j] = from;
+            break;
+        }
+}
+
 void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,
                 Move killer2) {
-    const int lowest = assignKeys(list, squares, hashMove, killer1, killer2);
-    const int n      = list.count;
-
-    // Selection sort: each step swaps the earliest entry with the largest remaining key into
-    // place. Entries with the list's lowest key are never picked while others remain, and
-    // once only they remain every step picks its own position; so the steps are replayed
-    // over the other entries alone, tracking where each of them stands.
-    int candidates[MoveList::Capacity];
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        candidates[k] = i;
-        k += list.moves[i].key > lowest;
-    }
-    for (int i = 0; k > 0; ++i) {
-        int chosen = 0;
-        for (int j = 1; j < k; ++j) {
-            const int a = list.moves[candidates[j]].key, b = list.moves[candidates[chosen]].key;
-            if (a > b || (a == b && candidates[j] < candidates[chosen]))
-                chosen = j;
-        }
-        const int from       = candidates[chosen];
-        candidates[chosen]   = candidates[--k];
-        if (from == i)
-            continue;
-        std::swap(list.moves[i], list.moves[from]);
-        // The entry that stood at i now stands where the chosen one was.
-        for (int j = 0; j < k; ++j)
-            if (candidates[j] == i) {
-                candidates[j] = from;
-                break;
-            }
-    }
+    SortSteps steps;
+    steps.prepare(list, squares, hashMove, killer1, killer2);
+    for (int i = 0; steps.remaining > 0; ++i)
+        steps.take(list, i);
 }
 
 }  // namespace brindlefox

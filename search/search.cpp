@@ -26,17 +26,20 @@ int quiesce(Board& board, int alpha, int beta, int qply) {
     MoveList list = board.generateMoves(true);
     assignKeys(list, board.squares, NullMove, NullMove, NullMove);
     const Color side    = board.sideToMove();
-    int         inCheck = -1;  // asked only once a capture is to be tried
+    int           inCheck = -1;  // asked only once a capture is to be tried
+    std::uint64_t lines   = 0;
     for (int i = 0; i < list.count; ++i) {
         selectInto(list, i);
         // Keys come out sorted, so the first losing capture ends the walk.
         if (list.moves[i].key < 0)
             break;
         const Move m = list.at(i);
-        if (inCheck < 0)
+        if (inCheck < 0) {
             inCheck = board.inCheck(side);
+            lines   = board.exposedLines(side);
+        }
         board.makeMove(m);
-        if (board.leftInCheck(side, m, inCheck != 0)) {
+        if (board.leftInCheck(side, m, inCheck != 0, lines)) {
             board.unmakeMove(m);
             continue;
         }
@@ -118,11 +121,16 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             return score;
     }
 
-    // 7. Moves, ordered. Depths past the killer table use no killers.
+    // 7. Moves, ordered: the sort is taken a step at a time, one move ahead of the search,
+    // since most nodes stop after their first move. Depths past the killer table use no
+    // killers.
     const bool killers = depth < KillerDepths;
     MoveList   list    = board.generateMoves(false);
-    orderMoves(list, board.squares, hashMove, killers ? board.killerMoves[depth][0] : NullMove,
-               killers ? board.killerMoves[depth][1] : NullMove);
+    SortSteps  order;
+    order.prepare(list, board.squares, hashMove,
+                  killers ? board.killerMoves[depth][0] : NullMove,
+                  killers ? board.killerMoves[depth][1] : NullMove);
+    const std::uint64_t lines = inCheck ? 0 : board.exposedLines(side);
     int  best     = LowestScore;
     Move bestMove = hashMove;
     bool found    = false;
@@ -130,14 +138,18 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
 
     // 8. Principal-variation search over the legal moves. Each child's table slot is
     // fetched while the move before it is searched.
-    if (list.count > 0)
+    if (list.count > 0) {
+        order.take(list, 0);
         board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(0)));
+    }
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.at(i);
-        if (i + 1 < list.count)
+        if (i + 1 < list.count) {
+            order.take(list, i + 1);
             board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
+        }
         board.makeMove(m);
-        if (board.leftInCheck(side, m, inCheck)) {
+        if (board.leftInCheck(side, m, inCheck, lines)) {
             board.unmakeMove(m);
             continue;
         }
@@ -223,6 +235,7 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
 
     const std::uint64_t rootKey     = board.currentNode().hashKey;
     const bool          rootInCheck = board.inCheck(side);
+    const std::uint64_t rootLines   = board.exposedLines(side);
     // The clock does not stop the first iteration before it has scored a legal move: a
     // NullMove answer tells the game controller that the game is over. That iteration's
     // searches are quiescence searches, far too short to poll the clock.
@@ -240,7 +253,7 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
             const Move m = list.at(i);
             board.makeMove(m);
             board.transpositionTable.prefetch(board.currentNode().hashKey);
-            if (board.leftInCheck(side, m, rootInCheck)) {
+            if (board.leftInCheck(side, m, rootInCheck, rootLines)) {
                 board.unmakeMove(m);
                 continue;
             }

@@ -5,6 +5,7 @@ counts the instructions of shortened runs under valgrind's callgrind, which a bu
 does not disturb.
 
     tools/compare_bench.py OLD_BUILD NEW_BUILD [--runs 5] [--cpus 2,3] [--instructions]
+                           [--only perft_bench|search_bench]
 """
 
 import argparse
@@ -53,10 +54,13 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpus", default="2,3", help="two processors, swapped every run")
     parser.add_argument("--instructions", action="store_true")
+    parser.add_argument("--only", choices=sorted(BENCHES), help="run this benchmark alone")
     args = parser.parse_args()
     cpus = [int(c) for c in args.cpus.split(",")]
 
     for bench, (unit, short, function) in BENCHES.items():
+        if args.only and bench != args.only:
+            continue
         old, new = args.old / "bench" / bench, args.new / "bench" / bench
         rates = {"old": [], "new": []}
         signatures = set()

@@ -84,6 +84,7 @@ TEST(RandomWalk, MakeUnmakeStayConsistent) {
                     return;
                 const Color          side    = b.sideToMove();
                 const bool           checked = b.inCheck(side);
+                const std::uint64_t  lines   = b.exposedLines(side);
                 const MoveList       list    = b.generateMoves(false);
                 std::vector<Move>    legal;
                 const test::Snapshot before(b);
@@ -93,7 +94,7 @@ TEST(RandomWalk, MakeUnmakeStayConsistent) {
                     ++made;
                     ASSERT_TRUE(b.isConsistent()) << where << " " << m;
                     const bool exposed = b.inCheck(side);
-                    ASSERT_EQ(b.leftInCheck(side, m, checked), exposed) << where << " " << m;
+                    ASSERT_EQ(b.leftInCheck(side, m, checked, lines), exposed) << where << " " << m;
                     if (!exposed)
                         legal.push_back(m);
                     b.unmakeMove(m);

@@ -225,6 +225,18 @@ TEST(OrderMoves, GeneratedListsMatchTheRules) {
                 ASSERT_EQ(l.at(i), expected[i].first) << "position " << i << " of " << n;
                 ASSERT_EQ(l.moves[i].key, expected[i].second) << "position " << i;
             }
+            // The same sort a step at a time, as the alpha-beta search takes it: each step
+            // places the next move, and the moves placed before it stay.
+            MoveList  stepped = *list;
+            SortSteps steps;
+            steps.prepare(stepped, b.squares, hash, k1, k2);
+            for (int i = 0; i < n; ++i) {
+                steps.take(stepped, i);
+                ASSERT_EQ(stepped.at(i), expected[i].first) << "step " << i << " of " << n;
+                ASSERT_EQ(stepped.moves[i].key, expected[i].second) << "step " << i;
+            }
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(stepped.at(i), expected[i].first) << "after the steps, " << i;
         }
         ++lists;
     };
