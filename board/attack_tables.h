@@ -58,4 +58,59 @@ inline constexpr AttackTables attackTables = buildAttackTables();
 static_assert(attackTables.mask[attackIndex(0, 16)] == ((1u << Rook) | (1u << Queen) | (1u << King)));
 static_assert(attackTables.step[attackIndex(119, 0)] == -17);
 
+// Squares as bits of a 64-bit set, a1 = bit 0, h8 = bit 63, for the occupancy sets.
+constexpr int           bitIndex(Square s) { return (s + (s & 7)) >> 1; }
+constexpr Square        squareOfBit(int i) { return i + (i & 56); }
+constexpr std::uint64_t squareBit(Square s) { return std::uint64_t{1} << bitIndex(s); }
+
+// Per square: the squares a knight or king reaches, and the squares on each line from it,
+// by step. The lines are indexed as the queen's steps are listed.
+struct ReachTables {
+    std::uint64_t reach[PieceTypeCount][64] = {};
+    std::uint64_t line[8][64]               = {};
+};
+
+constexpr ReachTables buildReachTables() {
+    ReachTables t;
+    for (int i = 0; i < 64; ++i) {
+        const Square from = squareOfBit(i);
+        for (int type : {Knight, King})
+            for (int k = 0; k < pieceStepCount[type]; ++k)
+                if (!isOffBoard(from + pieceSteps[type][k]))
+                    t.reach[type][i] |= squareBit(from + pieceSteps[type][k]);
+        for (int k = 0; k < 8; ++k)
+            for (Square s = from + pieceSteps[Queen][k]; !isOffBoard(s); s += pieceSteps[Queen][k])
+                t.line[k][i] |= squareBit(s);
+    }
+    return t;
+}
+
+inline constexpr ReachTables reachTables = buildReachTables();
+
+// The line index of each slider step, in the order the piece's steps are listed.
+constexpr int lineOfStep(int d) {
+    for (int k = 0; k < 8; ++k)
+        if (pieceSteps[Queen][k] == d)
+            return k;
+    return -1;
+}
+
+// The same for every piece type's steps, looked up rather than searched for.
+struct StepLines {
+    int entry[PieceTypeCount][8] = {};
+};
+
+constexpr StepLines buildStepLines() {
+    StepLines t;
+    for (int type = Bishop; type <= Queen; ++type)
+        for (int k = 0; k < pieceStepCount[type]; ++k)
+            t.entry[type][k] = lineOfStep(pieceSteps[type][k]);
+    return t;
+}
+
+inline constexpr StepLines stepLines = buildStepLines();
+
+static_assert(reachTables.reach[Knight][0] == (squareBit(18) | squareBit(33)));
+static_assert(reachTables.line[lineOfStep(-17)][bitIndex(119)] == 0x0040201008040201u);
+
 }  // namespace brindlefox

@@ -33,6 +33,7 @@ void Board::resetPieceLists() {
     for (auto& colour : pieceCount)
         std::fill(std::begin(colour), std::end(colour), std::uint8_t{0});
     pieceTotal[White] = pieceTotal[Black] = 0;
+    occupied[White] = occupied[Black] = 0;
     pieceScore[White] = pieceScore[Black] = 0;
     pawnFileScore[White] = pawnFileScore[Black] = 0;
     for (auto& colour : pawnsOnFile)
@@ -271,16 +272,20 @@ bool Board::isConsistent() const {
                 ++total[c];
             }
         }
-    int occupied = 0;
+    int           pieces = 0;
+    std::uint64_t sets[2] = {0, 0};
     for (Square s = 0; s < 128; ++s) {
         if (isOffBoard(s)) {
             if (squares[s] != Piece{})
                 return false;
         } else if (!squares[s].isEmpty()) {
-            ++occupied;
+            ++pieces;
+            sets[squares[s].color()] |= squareBit(s);
         }
     }
-    if (occupied != total[0] + total[1] || total[0] != pieceTotal[0] || total[1] != pieceTotal[1])
+    if (sets[White] != occupied[White] || sets[Black] != occupied[Black])
+        return false;
+    if (pieces != total[0] + total[1] || total[0] != pieceTotal[0] || total[1] != pieceTotal[1])
         return false;
 
     // The evaluation sums, worked out afresh from the lists.

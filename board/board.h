@@ -20,7 +20,8 @@ constexpr int NodeCapacity = 2048;
 constexpr int KillerDepths = 64;
 
 // The squares of each colour's pieces of each type, by slot.
-using PieceLists = Square[2][PieceTypeCount][PieceListSlots];
+using SideLists  = Square[PieceTypeCount][PieceListSlots];
+using PieceLists = SideLists[2];
 
 // The engine's one state object: the position, the Node stack, and everything the search
 // keeps between calls. Never copied: a copy would duplicate the transposition table.
@@ -46,9 +47,10 @@ public:
     bool hasRoom() const { return top + 1 < NodeCapacity; }
 
     void makeMove(Move m);
-    // Move counting reads neither keys nor the evaluation: this make leaves the key and the
-    // evaluation sums as they were, so only its own unmake may follow it, with nothing in
-    // between that reads them.
+    // Move counting reads neither keys nor the evaluation: this make leaves the key, the
+    // evaluation sums and the occupancy sets as they were, so only its own unmake may follow
+    // it, with nothing in between that reads them (generateMoves(false) and the attack test
+    // do not).
     void makeMoveBare(Move m);
     void unmakeMoveBare(Move m);
     // For the last ply of a count: the pieces move as makeMoveBare moves them, but of the new
@@ -62,6 +64,11 @@ public:
     void unmakeMove(Move m);
 
     MoveList generateMoves(bool capturesOnly) const;
+    // generateMoves(false) with the side to move's pieces taken in the order of lists, a
+    // copy of its pieceList made when the pieces stood where they stand now. Makes and
+    // unmakes put the same pieces back on the same squares but may leave them in other
+    // slots, and the slots decide the order of the list.
+    MoveList generateMovesFrom(const SideLists& lists) const;
     // Whether m is one of the moves generateMoves(false) would list, found without listing
     // them all.
     bool generates(Move m) const;
@@ -132,6 +139,10 @@ public:
     PieceLists         pieceList;
     std::uint8_t       pieceCount[2][PieceTypeCount];
     std::uint8_t       pieceTotal[2];
+    // Each colour's squares as bits (see squareBit), kept with the evaluation sums (so left
+    // alone by the bare makes, like them): the captures-only generator finds the first piece
+    // on a line from them.
+    std::uint64_t      occupied[2];
     // For the evaluation, kept up to date as pieces are placed, moved and removed: each
     // colour's material plus square values, its pawns per file, and the file penalty those
     // pawns give.
@@ -151,7 +162,9 @@ private:
     template <int Type, bool CapturesOnly>
     void addPieceMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
-    void addMovesOfType(MoveAppender& list, Color c) const;
+    void addMovesOfType(MoveAppender& list, Color c, const SideLists& lists) const;
+    template <bool CapturesOnly>
+    MoveList listMoves(const SideLists& lists) const;
     void addCastlingMoves(MoveAppender& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     // A bit for each step the table holds at index k: the queen's eight steps get bits of
@@ -209,6 +222,7 @@ inline void Board::addPiece(Color c, PieceType t, Square s) {
     pieceTotal[c] += 1;
     if (!Scored)
         return;
+    occupied[c] |= squareBit(s);
     pieceScore[c] += pieceScores.entry[c][t][s];
     if (t == Pawn)
         addPawnToFile(c, s);
@@ -225,6 +239,7 @@ inline void Board::removePiece(Piece p) {
     pieceTotal[c] -= 1;
     pieceList[c][t][i] = NoSquare;
     if (Scored) {
+        occupied[c] &= ~squareBit(s);
         pieceScore[c] -= pieceScores.entry[c][t][s];
         if (t == Pawn)
             removePawnFromFile(c, s);
@@ -249,6 +264,7 @@ inline void Board::movePiece(Square from, Square to) {
     (&pieceList[0][0][0])[listSlotOf.entry[piece.raw()]] = to;
     if (!Scored)
         return;
+    occupied[c] ^= squareBit(from) | squareBit(to);
     pieceScore[c] += pieceScores.entry[c][t][to] - pieceScores.entry[c][t][from];
     if (t == Pawn && fileOf(from) != fileOf(to)) {
         removePawnFromFile(c, from);

@@ -54,6 +54,43 @@ void Board::addPawnMoves(MoveAppender& list, Square f, Color c) const {
 template <int Type, bool CapturesOnly>
 void Board::addPieceMoves(MoveAppender& list, Square f, Color c) const {
     const std::uint16_t from = Move::fromBits(f);
+    if constexpr (CapturesOnly) {
+        // Only the first piece on each line matters, found from the occupancy sets without
+        // walking the empty squares before it.
+        const std::uint64_t enemy = occupied[c ^ 1];
+        const int           i     = bitIndex(f);
+        auto capture = [&](int bit) {
+            const Square t = squareOfBit(bit);
+            list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Capture)),
+                      Type * 8 + squares[t].type());
+        };
+        if constexpr (!isSlider(Type)) {
+            if ((reachTables.reach[Type][i] & enemy) == 0)
+                return;
+            for (int k = 0; k < pieceStepCount[Type]; ++k) {
+                const Square t = f + pieceSteps[Type][k];
+                if (!isOffBoard(t) && ((enemy >> bitIndex(t)) & 1))
+                    capture(bitIndex(t));
+            }
+        } else {
+            // Every line is looked at without a branch on what it holds: the outcome is
+            // hard to predict.
+            const std::uint64_t all = enemy | occupied[c];
+#pragma GCC unroll 8
+            for (int k = 0; k < pieceStepCount[Type]; ++k) {
+                const int           d        = pieceSteps[Type][k];
+                const std::uint64_t blockers = reachTables.line[stepLines.entry[Type][k]][i] & all;
+                // Lines with a positive step run towards higher bits.
+                const int nearest = d > 0 ? __builtin_ctzll(blockers | std::uint64_t{1} << 63)
+                                          : 63 - __builtin_clzll(blockers | 1);
+                const Square t = squareOfBit(nearest);
+                list.pushIf(((blockers & enemy) >> nearest) & 1,
+                            Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Capture)),
+                            Type * 8 + squares[t].type());
+            }
+        }
+        return;
+    }
     for (int k = 0; k < pieceStepCount[Type]; ++k) {
         const int d = pieceSteps[Type][k];
         for (Square t = f + d; !isOffBoard(t); t += d) {
@@ -64,8 +101,7 @@ void Board::addPieceMoves(MoveAppender& list, Square f, Color c) const {
                               Type * 8 + target.type());
                 break;
             }
-            if (!CapturesOnly)
-                list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Quiet)));
+            list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Quiet)));
             if (!isSlider(Type))
                 break;
         }
@@ -73,8 +109,8 @@ void Board::addPieceMoves(MoveAppender& list, Square f, Color c) const {
 }
 
 template <int Type, bool CapturesOnly>
-void Board::addMovesOfType(MoveAppender& list, Color c) const {
-    const Square* pieces = pieceList[c][Type];
+void Board::addMovesOfType(MoveAppender& list, Color c, const SideLists& lists) const {
+    const Square* pieces = lists[Type];
     for (int slot = 0, n = pieceCount[c][Type]; slot < n; ++slot) {
         if constexpr (Type == Pawn)
             addPawnMoves<CapturesOnly>(list, pieces[slot], c);
@@ -103,25 +139,25 @@ void Board::addCastlingMoves(MoveAppender& list, Color c) const {
 }
 
 MoveList Board::generateMoves(bool capturesOnly) const {
+    const Color c = sideToMove();
+    return capturesOnly ? listMoves<true>(pieceList[c]) : listMoves<false>(pieceList[c]);
+}
+
+MoveList Board::generateMovesFrom(const SideLists& lists) const { return listMoves<false>(lists); }
+
+template <bool CapturesOnly>
+MoveList Board::listMoves(const SideLists& lists) const {
     MoveList     moves;
     MoveAppender list(moves);
     const Color  c = sideToMove();
-    if (capturesOnly) {
-        addMovesOfType<Pawn, true>(list, c);
-        addMovesOfType<Knight, true>(list, c);
-        addMovesOfType<Bishop, true>(list, c);
-        addMovesOfType<Rook, true>(list, c);
-        addMovesOfType<Queen, true>(list, c);
-        addMovesOfType<King, true>(list, c);
-    } else {
-        addMovesOfType<Pawn, false>(list, c);
-        addMovesOfType<Knight, false>(list, c);
-        addMovesOfType<Bishop, false>(list, c);
-        addMovesOfType<Rook, false>(list, c);
-        addMovesOfType<Queen, false>(list, c);
-        addMovesOfType<King, false>(list, c);
+    addMovesOfType<Pawn, CapturesOnly>(list, c, lists);
+    addMovesOfType<Knight, CapturesOnly>(list, c, lists);
+    addMovesOfType<Bishop, CapturesOnly>(list, c, lists);
+    addMovesOfType<Rook, CapturesOnly>(list, c, lists);
+    addMovesOfType<Queen, CapturesOnly>(list, c, lists);
+    addMovesOfType<King, CapturesOnly>(list, c, lists);
+    if (!CapturesOnly)
         addCastlingMoves(list, c);
-    }
     list.finish();
     return moves;
 }

@@ -61,6 +61,15 @@ struct MoveAppender {
             list.write(count++, m.raw() | static_cast<std::uint32_t>(capturePieces & 0xFF) << 24);
     }
 
+    // Writes the entry either way and counts it only when taken, for a generator that would
+    // otherwise branch on an outcome hard to predict.
+    void pushIf(bool taken, Move m, int capturePieces) {
+        if (count < MoveList::Capacity) {
+            list.write(count, m.raw() | static_cast<std::uint32_t>(capturePieces & 0xFF) << 24);
+            count += taken;
+        }
+    }
+
     MoveList& list;
     int       count;
 };

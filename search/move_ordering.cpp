@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "board/board.h"
 #include "eval/evaluate.h"
 
 namespace brindlefox {
@@ -33,6 +34,15 @@ constexpr CaptureKeys buildCaptureKeys() {
 }
 
 constexpr CaptureKeys captureKeys = buildCaptureKeys();
+
+// leadingMove relies on this: key 1 belongs to killer1 alone.
+constexpr bool noCaptureKeyedOne() {
+    for (int i = 8; i < 64; ++i)
+        if (captureKeys.entry[i] == 1)
+            return false;
+    return true;
+}
+static_assert(noCaptureKeyedOne());
 
 }  // namespace
 
@@ -132,6 +142,35 @@ void SortSteps::take(MoveList& list, int i) {
             candidates[j] = from;
             break;
         }
+}
+
+// The full list's first key is the hash move's 127 when it is listed. Otherwise captures
+// and the killers compete: killer1 alone has key 1 (no capture's key is 1: victim minus
+// attacker over 16 never falls between 16 and 31 for these values) and killer2 has 0, so a
+// capture keyed 2 or more wins, and the earliest of the highest since the captures stand in
+// the full list in the captures-only list's order. Ties at 0 or below need the full list.
+Move leadingMove(const Board& board, Move hashMove, Move killer1, Move killer2) {
+    if (!hashMove.isNull() && board.generates(hashMove))
+        return hashMove;
+    const MoveList captures = board.generateMoves(true);
+    int            bestKey  = -128;
+    Move           best     = NullMove;
+    for (int i = 0; i < captures.count; ++i) {
+        const std::uint32_t word = captures.read(i);
+        const Move          m{static_cast<std::uint16_t>(word)};
+        int key = captureKeys.entry[word >> 24];
+        key = m == killer2 ? 0 : key;
+        key = m == killer1 ? 1 : key;
+        if (key > bestKey) {
+            bestKey = key;
+            best    = m;
+        }
+    }
+    if (bestKey >= 2)
+        return best;
+    if (!killer1.isNull() && board.generates(killer1))
+        return killer1;
+    return NullMove;
 }
 
 void orderMoves(MoveList& list, const Piece (&squares)[128], Move hashMove, Move killer1,

@@ -26,6 +26,12 @@ struct SortSteps {
     int candidates[MoveList::Capacity];
 };
 
+class Board;
+
+// The move orderMoves would put first in the side to move's full list with these keys,
+// worked out without listing the quiet moves; NullMove when only the full list can tell.
+Move leadingMove(const Board& board, Move hashMove, Move killer1, Move killer2);
+
 // One step of the selection sort: the earliest entry with the largest key from position i on
 // is swapped into position i. Steps 0, 1, ... in turn give orderMoves' order.
 void selectInto(MoveList& list, int i);

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
@@ -124,34 +125,23 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     // 7. Moves, ordered: the sort is taken a step at a time, one move ahead of the search,
     // since most nodes stop after their first move. Depths past the killer table use no
     // killers.
-    const bool killers = depth < KillerDepths;
-    MoveList   list    = board.generateMoves(false);
-    SortSteps  order;
-    order.prepare(list, board.squares, hashMove,
-                  killers ? board.killerMoves[depth][0] : NullMove,
-                  killers ? board.killerMoves[depth][1] : NullMove);
-    const std::uint64_t lines = inCheck ? 0 : board.exposedLines(side);
+    const bool          killers = depth < KillerDepths;
+    const Move          killer1 = killers ? board.killerMoves[depth][0] : NullMove;
+    const Move          killer2 = killers ? board.killerMoves[depth][1] : NullMove;
+    const std::uint64_t lines   = inCheck ? 0 : board.exposedLines(side);
     int  best     = LowestScore;
     Move bestMove = hashMove;
     bool found    = false;
     bool first    = true;
+    int  result   = 0;
 
-    // 8. Principal-variation search over the legal moves. Each child's table slot is
-    // fetched while the move before it is searched.
-    if (list.count > 0) {
-        order.take(list, 0);
-        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(0)));
-    }
-    for (int i = 0; i < list.count; ++i) {
-        const Move m = list.at(i);
-        if (i + 1 < list.count) {
-            order.take(list, i + 1);
-            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
-        }
+    // 8. Principal-variation search over the legal moves. Returns true when the node is
+    // done, with its score in result.
+    auto search = [&](Move m, int i) {
         board.makeMove(m);
         if (board.leftInCheck(side, m, inCheck, lines)) {
             board.unmakeMove(m);
-            continue;
+            return false;
         }
 
         int score;
@@ -159,16 +149,16 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             score = -alphaBeta(board, -beta, -alpha, depth - 1);
             board.unmakeMove(m);
             if (tc.pollTime(board.nodeCount))
-                return 0;
+                return true;  // result is still 0
             best     = score;
             bestMove = m;
             first    = false;
             found    = true;
             if (score <= alpha)
-                continue;
+                return false;
             if (score < beta) {
                 alpha = score;
-                continue;
+                return false;
             }
         } else {
             // Late quiet moves that neither escape nor give check are searched a ply
@@ -182,14 +172,14 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             }
             board.unmakeMove(m);
             if (tc.pollTime(board.nodeCount))
-                return 0;
+                return true;
             found = true;
             if (score <= best)
-                continue;
+                return false;
             if (score < beta) {
                 best     = score;
                 bestMove = m;
-                continue;
+                return false;
             }
         }
 
@@ -199,7 +189,43 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
             board.killerMoves[depth][1] = board.killerMoves[depth][0];
             board.killerMoves[depth][0] = m;
         }
-        return score;
+        result = score;
+        return true;
+    };
+
+    // The first move is often known without the full list (the hash move, a winning
+    // capture, the first killer), and most nodes stop after it. The list is then made only
+    // if needed, from the slots the pieces had before that move was searched. Killers at
+    // this depth cannot change meanwhile: every node below is shallower.
+    const Move lead = leadingMove(board, hashMove, killer1, killer2);
+    SideLists  slots;
+    if (!lead.isNull()) {
+        board.transpositionTable.prefetch(board.likelyKeyAfter(lead));
+        std::memcpy(slots, board.pieceList[side], sizeof slots);
+        if (search(lead, 0))
+            return result;
+    }
+    MoveList  list = lead.isNull() ? board.generateMoves(false) : board.generateMovesFrom(slots);
+    SortSteps order;
+    order.prepare(list, board.squares, hashMove, killer1, killer2);
+    int start = 0;
+    if (!lead.isNull()) {
+        order.take(list, 0);  // brings lead to the front
+        start = 1;
+    }
+    // Each child's table slot is fetched while the move before it is searched.
+    if (start < list.count) {
+        order.take(list, start);
+        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(start)));
+    }
+    for (int i = start; i < list.count; ++i) {
+        const Move m = list.at(i);
+        if (i + 1 < list.count) {
+            order.take(list, i + 1);
+            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
+        }
+        if (search(m, i))
+            return result;
     }
 
     // 9. End of the list.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -370,6 +371,65 @@ TEST(GenerateMoves, GeneratesIsMembershipOfTheFullList) {
             b.makeMove(legal[random() % legal.size()]);
         }
     }
+}
+
+// After a line is played and taken back, the pieces stand where they stood but may sit in
+// other list slots; a list made from the slots saved before is the list made then, entry for
+// entry.
+TEST(MoveGeneration, ListFromSavedSlotsIsTheListOfThen) {
+    std::mt19937 random(777);
+    int          reordered = 0, checked = 0;
+    for (const std::string fen : {std::string(test::KiwipeteFen),
+                                  std::string("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
+                                  std::string("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10")}) {
+        Board b(16);
+        ASSERT_TRUE(b.setPosition(fen));
+        for (int ply = 0; ply < 80; ++ply) {
+            const Color    side = b.sideToMove();
+            const MoveList then = b.generateMoves(false);
+            if (then.count == 0)
+                break;
+            SideLists saved;
+            std::copy(&b.pieceList[side][0][0], &b.pieceList[side][0][0] + sizeof saved / sizeof(Square),
+                      &saved[0][0]);
+            // A random legal line of up to six moves, captures preferred, then taken back.
+            auto legalOf = [&](const MoveList& list) {
+                std::vector<Move> legal;
+                const Color       mover = b.sideToMove();
+                for (int i = 0; i < list.count; ++i) {
+                    b.makeMove(list.at(i));
+                    if (!b.inCheck(mover))
+                        legal.push_back(list.at(i));
+                    b.unmakeMove(list.at(i));
+                }
+                return legal;
+            };
+            std::vector<Move> line;
+            for (int depth = 0, n = 1 + static_cast<int>(random() % 6); depth < n; ++depth) {
+                std::vector<Move> pool = legalOf(b.generateMoves(true));
+                if (pool.empty() || random() % 4 == 0)
+                    pool = legalOf(b.generateMoves(false));
+                if (pool.empty())
+                    break;
+                line.push_back(pool[random() % pool.size()]);
+                b.makeMove(line.back());
+            }
+            for (auto m = line.rbegin(); m != line.rend(); ++m)
+                b.unmakeMove(*m);
+            const MoveList now = b.generateMoves(false), fromSaved = b.generateMovesFrom(saved);
+            ASSERT_EQ(fromSaved.count, then.count) << fen << " ply " << ply;
+            for (int i = 0; i < then.count; ++i)
+                ASSERT_EQ(fromSaved.read(i), then.read(i)) << fen << " ply " << ply << " entry " << i;
+            reordered += moveTexts(now) != moveTexts(then);
+            ++checked;
+            const std::vector<Move> next = legalOf(then);
+            if (next.empty())
+                break;
+            b.makeMove(next[random() % next.size()]);
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(reordered, 10);  // the case the saved slots exist for
 }
 
 } // namespace

@@ -294,5 +294,61 @@ TEST(OrderMoves, SelectionStepsGiveTheSortOrder) {
     }
 }
 
+// The move the search tries before any list is made is the sort's first, whenever
+// leadingMove names one: hash moves and killers drawn from the list, from moves the position
+// does not have, or none.
+TEST(OrderMoves, LeadingMoveIsTheSortsFirst) {
+    std::mt19937 random(4242);
+    int          named = 0, byHash = 0, byCapture = 0, byKiller = 0, unnamed = 0;
+    std::vector<std::string> fens;
+    for (const auto& p : bench::searchPositions)
+        fens.push_back(p.fen);
+    fens.push_back("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");
+    for (const std::string& fen : fens) {
+        auto b = std::make_unique<Board>(16);
+        ASSERT_TRUE(b->setPosition(fen)) << fen;
+        for (int ply = 0; ply < 60; ++ply) {
+            const MoveList list = b->generateMoves(false);
+            const MoveList caps = b->generateMoves(true);
+            for (int trial = 0; trial < 8; ++trial) {
+                auto pick = [&]() {
+                    switch (random() % 4) {
+                    case 0: return NullMove;
+                    case 1: return Move(static_cast<std::uint16_t>(random()));  // mostly not listed
+                    case 2: return caps.count > 0 ? caps.at(static_cast<int>(random() % caps.count)) : NullMove;
+                    default: return list.count > 0 ? list.at(static_cast<int>(random() % list.count)) : NullMove;
+                    }
+                };
+                const Move hash = random() % 2 ? NullMove : pick();
+                const Move k1 = pick();
+                Move       k2 = pick();
+                if (k2 == k1)  // the search never holds one move as both killers
+                    k2 = NullMove;
+                const Move lead = leadingMove(*b, hash, k1, k2);
+                if (lead.isNull()) {
+                    ++unnamed;
+                    continue;
+                }
+                const auto expected = referenceOrder(list, b->squares, hash, k1, k2);
+                ASSERT_FALSE(expected.empty());
+                ASSERT_EQ(lead, expected[0].first) << fen << " ply " << ply;
+                ++named;
+                byHash += lead == hash;
+                byKiller += lead == k1 && lead != hash;
+                byCapture += lead != hash && lead != k1;
+            }
+            const std::vector<Move> legal = testing::legalMoves(*b);
+            if (legal.empty())
+                break;
+            b->makeMove(legal[random() % legal.size()]);
+        }
+    }
+    EXPECT_GT(byHash, 100);
+    EXPECT_GT(byCapture, 100);
+    EXPECT_GT(byKiller, 100);
+    EXPECT_GT(unnamed, 100);
+    EXPECT_GT(named, 1000);
+}
+
 }  // namespace
 }  // namespace brindlefox
