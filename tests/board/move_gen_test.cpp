@@ -379,7 +379,7 @@ TEST(GenerateMoves, GeneratesIsMembershipOfTheFullList) {
 TEST(MoveGeneration, ListFromSavedSlotsIsTheListOfThen) {
     std::mt19937 random(777);
     int          reordered = 0, checked = 0;
-    for (const std::string fen : {std::string(test::KiwipeteFen),
+    for (const std::string& fen : {std::string(test::KiwipeteFen),
                                   std::string("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
                                   std::string("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10")}) {
         Board b(16);
