@@ -358,14 +358,7 @@ TEST(GenerateMoves, GeneratesIsMembershipOfTheFullList) {
                 }
                 EXPECT_EQ(found, list.count) << fen;
             }
-            const Color       side = b.sideToMove();
-            std::vector<Move> legal;
-            for (int i = 0; i < list.count; ++i) {
-                b.makeMove(list.at(i));
-                if (!b.inCheck(side))
-                    legal.push_back(list.at(i));
-                b.unmakeMove(list.at(i));
-            }
+            const std::vector<Move> legal = test::legalAmong(b, list);
             if (legal.empty())
                 break;
             b.makeMove(legal[random() % legal.size()]);
@@ -393,17 +386,7 @@ TEST(MoveGeneration, ListFromSavedSlotsIsTheListOfThen) {
             std::copy(&b.pieceList[side][0][0], &b.pieceList[side][0][0] + sizeof saved / sizeof(Square),
                       &saved[0][0]);
             // A random legal line of up to six moves, captures preferred, then taken back.
-            auto legalOf = [&](const MoveList& list) {
-                std::vector<Move> legal;
-                const Color       mover = b.sideToMove();
-                for (int i = 0; i < list.count; ++i) {
-                    b.makeMove(list.at(i));
-                    if (!b.inCheck(mover))
-                        legal.push_back(list.at(i));
-                    b.unmakeMove(list.at(i));
-                }
-                return legal;
-            };
+            auto legalOf = [&](const MoveList& list) { return test::legalAmong(b, list); };
             std::vector<Move> line;
             for (int depth = 0, n = 1 + static_cast<int>(random() % 6); depth < n; ++depth) {
                 std::vector<Move> pool = legalOf(b.generateMoves(true));

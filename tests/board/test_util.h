@@ -28,6 +28,19 @@ inline std::vector<std::string> moveTexts(const MoveList& list) {
     return texts;
 }
 
+// The moves of list that do not leave the mover in check, in list order.
+inline std::vector<Move> legalAmong(Board& b, const MoveList& list) {
+    const Color       side = b.sideToMove();
+    std::vector<Move> legal;
+    for (int i = 0; i < list.count; ++i) {
+        b.makeMove(list.at(i));
+        if (!b.inCheck(side))
+            legal.push_back(list.at(i));
+        b.unmakeMove(list.at(i));
+    }
+    return legal;
+}
+
 // The generated move with this text, or NullMove.
 inline Move findMove(const Board& b, const std::string& text) {
     const MoveList list = b.generateMoves(false);

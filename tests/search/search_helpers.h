@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "notation/coordinate.h"
+#include "tests/board/test_util.h"
 
 namespace brindlefox::testing {
 
@@ -32,18 +33,7 @@ inline std::uint64_t nullChildKey(Board& b) {
 }
 
 // The legal moves of the current position, in generation order.
-inline std::vector<Move> legalMoves(Board& b) {
-    const Color       side = b.sideToMove();
-    const MoveList    all  = b.generateMoves(false);
-    std::vector<Move> legal;
-    for (int i = 0; i < all.count; ++i) {
-        b.makeMove(all.at(i));
-        if (!b.inCheck(side))
-            legal.push_back(all.at(i));
-        b.unmakeMove(all.at(i));
-    }
-    return legal;
-}
+inline std::vector<Move> legalMoves(Board& b) { return test::legalAmong(b, b.generateMoves(false)); }
 
 inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
