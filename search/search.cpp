@@ -195,8 +195,8 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
 
     // The first move is often known without the full list (the hash move, a winning
     // capture, the first killer), and most nodes stop after it. The list is then made only
-    // if needed, from the slots the pieces had before that move was searched. Killers at
-    // this depth cannot change meanwhile: every node below is shallower.
+    // if needed, from the slots the pieces had before that move was searched, and keyed with
+    // the killers as they stood then.
     const Move lead = leadingMove(board, hashMove, killer1, killer2);
     SideLists  slots;
     if (!lead.isNull()) {
