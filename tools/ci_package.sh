@@ -58,7 +58,8 @@ done
 eng=/usr/share/games/plugins/xboard/$NAME.eng
 cat "$eng"
 command=$(sed -n 2p "$eng")
-[ "$(sed -n 1p "$eng")" = "plugin spec 0.0" ] || fault "$eng does not start with 'plugin spec 0.0'"
+header=$(sed -n 1p packaging/$NAME.eng.in)
+[ "$(sed -n 1p "$eng")" = "$header" ] || fault "$eng does not start with xboard's header line '$header'"
 [ "$command" = "/usr/games/$NAME" ] || fault "$eng names '$command', not /usr/games/$NAME"
 [ -x "$command" ] || fault "$command is not executable"
 [ "$(man -w 6 "$NAME" 2>/dev/null)" = "/usr/share/man/man6/$NAME.6.gz" ] || fault "man 6 $NAME finds no page"
