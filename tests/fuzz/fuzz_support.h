@@ -24,6 +24,18 @@ inline void require(bool condition, const char* what, const std::string& detail 
         fail(what, detail);
 }
 
+// Every line of output satisfies isForm.
+template <typename Form>
+void requireEveryLine(const std::string& output, Form isForm) {
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end  = std::min(output.find('\n', start), output.size());
+        const std::string line = output.substr(start, end - start);
+        require(isForm(line), "a line of no defined form on standard output", line);
+        start = end + 1;
+    }
+}
+
 inline std::string asText(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }

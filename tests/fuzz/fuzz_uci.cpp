@@ -50,8 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(out.str().rfind("\nid name Brindlefox\n", 0) == 0,
             "the mode did not start with an empty line and its name");
-    std::istringstream written(out.str());
-    for (std::string line; std::getline(written, line);)
-        require(isProtocolLine(line), "a line of no defined form on standard output", line);
+    requireEveryLine(out.str(), isProtocolLine);
     return 0;
 }

@@ -62,8 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!session.debugLog.is_open(), "log left open");
     }
     require(out.str().rfind("\n", 0) == 0, "the loop did not start with an empty line");
-    std::istringstream written(out.str());
-    for (std::string line; std::getline(written, line);)
-        require(isProtocolLine(line), "a line of no defined form on standard output", line);
+    requireEveryLine(out.str(), isProtocolLine);
     return 0;
 }

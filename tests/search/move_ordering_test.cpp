@@ -184,11 +184,8 @@ int referenceKey(Move m, const Piece (&squares)[128], Move hash, Move k1, Move k
          + (attacker == King ? 500 : 0);
 }
 
-std::vector<std::pair<Move, int>> referenceOrder(const MoveList& list, const Piece (&squares)[128],
-                                                 Move hash, Move k1, Move k2) {
-    std::vector<std::pair<Move, int>> v;
-    for (int i = 0; i < list.count; ++i)
-        v.emplace_back(list.at(i), referenceKey(list.at(i), squares, hash, k1, k2));
+// Selection sort as written in a textbook: each step swaps the earliest largest key into place.
+void literalSelectionSort(std::vector<std::pair<Move, int>>& v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         std::size_t best = i;
         for (std::size_t j = i + 1; j < v.size(); ++j)
@@ -196,6 +193,14 @@ std::vector<std::pair<Move, int>> referenceOrder(const MoveList& list, const Pie
                 best = j;
         std::swap(v[i], v[best]);
     }
+}
+
+std::vector<std::pair<Move, int>> referenceOrder(const MoveList& list, const Piece (&squares)[128],
+                                                 Move hash, Move k1, Move k2) {
+    std::vector<std::pair<Move, int>> v;
+    for (int i = 0; i < list.count; ++i)
+        v.emplace_back(list.at(i), referenceKey(list.at(i), squares, hash, k1, k2));
+    literalSelectionSort(v);
     return v;
 }
 
@@ -279,13 +284,7 @@ TEST(OrderMoves, SelectionStepsGiveTheSortOrder) {
             list.moves[i].key = static_cast<std::int8_t>(key);
             literal.emplace_back(m, key);
         }
-        for (std::size_t i = 0; i < literal.size(); ++i) {
-            std::size_t best = i;
-            for (std::size_t j = i + 1; j < literal.size(); ++j)
-                if (literal[j].second > literal[best].second)
-                    best = j;
-            std::swap(literal[i], literal[best]);
-        }
+        literalSelectionSort(literal);
         for (int i = 0; i < n; ++i) {
             selectInto(list, i);
             ASSERT_EQ(list.at(i), literal[i].first) << "trial " << trial << " position " << i;

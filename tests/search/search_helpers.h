@@ -32,6 +32,20 @@ inline std::uint64_t nullChildKey(Board& b) {
     return key;
 }
 
+// Stores each move of line as the best move of the position it is played from, walking the
+// line from the current position and back.
+inline void storeLine(Board& b, std::initializer_list<const char*> line) {
+    std::vector<Move> made;
+    for (const char* text : line) {
+        const Move m = parseMove(b, text);
+        b.transpositionTable.store(b.currentNode().hashKey, 0, Exact, 1, m);
+        b.makeMove(m);
+        made.push_back(m);
+    }
+    for (auto m = made.rbegin(); m != made.rend(); ++m)
+        b.unmakeMove(*m);
+}
+
 // The legal moves of the current position, in generation order.
 inline std::vector<Move> legalMoves(Board& b) { return test::legalAmong(b, b.generateMoves(false)); }
 

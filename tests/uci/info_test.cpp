@@ -9,6 +9,7 @@
 #include "search/search.h"
 #include "uci/info.h"
 #include "xboard/session.h"
+#include "tests/search/search_helpers.h"
 #include "xboard/thinking.h"
 
 namespace brindlefox {
@@ -38,18 +39,7 @@ protected:
     void set(const std::string& fen) { ASSERT_TRUE(board.setPosition(fen)); }
     Move move(const std::string& text) { return parseMove(board, text); }
 
-    // Stores each move as the best move of the position it is played from.
-    void storeLine(std::initializer_list<const char*> line) {
-        std::vector<Move> made;
-        for (const char* text : line) {
-            const Move m = move(text);
-            board.transpositionTable.store(board.currentNode().hashKey, 0, Exact, 1, m);
-            board.makeMove(m);
-            made.push_back(m);
-        }
-        for (auto m = made.rbegin(); m != made.rend(); ++m)
-            board.unmakeMove(*m);
-    }
+    void storeLine(std::initializer_list<const char*> line) { testing::storeLine(board, line); }
 
     // The coordinate text, and that it made exactly the moves the algebraic text makes.
     std::string text(int depth, const std::string& first) {

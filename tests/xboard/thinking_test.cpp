@@ -9,6 +9,7 @@
 #include "notation/coordinate.h"
 #include "search/time_control.h"
 #include "xboard/session.h"
+#include "tests/search/search_helpers.h"
 #include "xboard/thinking.h"
 
 namespace brindlefox {
@@ -32,19 +33,7 @@ protected:
 
     Move move(const std::string& text) { return parseMove(board, text); }
 
-    // Stores each move as the best move of the position it is played from, walking the
-    // line from the current position and back.
-    void storeLine(std::initializer_list<const char*> line) {
-        std::vector<Move> made;
-        for (const char* text : line) {
-            const Move m = move(text);
-            board.transpositionTable.store(board.currentNode().hashKey, 0, Exact, 1, m);
-            board.makeMove(m);
-            made.push_back(m);
-        }
-        for (auto m = made.rbegin(); m != made.rend(); ++m)
-            board.unmakeMove(*m);
-    }
+    void storeLine(std::initializer_list<const char*> line) { testing::storeLine(board, line); }
 
     std::string line(int depth, int score, Move m) {
         std::ostringstream out;
