@@ -59,18 +59,14 @@ void Board::addPieceMoves(MoveAppender& list, Square f, Color c) const {
         // walking the empty squares before it.
         const std::uint64_t enemy = occupied[c ^ 1];
         const int           i     = bitIndex(f);
-        auto capture = [&](int bit) {
-            const Square t = squareOfBit(bit);
-            list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Capture)),
-                      Type * 8 + squares[t].type());
-        };
         if constexpr (!isSlider(Type)) {
             if ((reachTables.reach[Type][i] & enemy) == 0)
                 return;
             for (int k = 0; k < pieceStepCount[Type]; ++k) {
                 const Square t = f + pieceSteps[Type][k];
                 if (!isOffBoard(t) && ((enemy >> bitIndex(t)) & 1))
-                    capture(bitIndex(t));
+                    list.push(Move(static_cast<std::uint16_t>(from | Move::toBits(t) | Capture)),
+                              Type * 8 + squares[t].type());
             }
         } else {
             // Every line is looked at without a branch on what it holds: the outcome is

@@ -152,22 +152,13 @@ void SortSteps::take(MoveList& list, int i) {
 Move leadingMove(const Board& board, Move hashMove, Move killer1, Move killer2) {
     if (!hashMove.isNull() && board.generates(hashMove))
         return hashMove;
-    const MoveList captures = board.generateMoves(true);
-    int            bestKey  = -128;
-    Move           best     = NullMove;
-    for (int i = 0; i < captures.count; ++i) {
-        const std::uint32_t word = captures.read(i);
-        const Move          m{static_cast<std::uint16_t>(word)};
-        int key = captureKeys.entry[word >> 24];
-        key = m == killer2 ? 0 : key;
-        key = m == killer1 ? 1 : key;
-        if (key > bestKey) {
-            bestKey = key;
-            best    = m;
-        }
+    MoveList captures = board.generateMoves(true);
+    assignKeys(captures, board.squares, NullMove, killer1, killer2);
+    if (captures.count > 0) {
+        selectInto(captures, 0);
+        if (captures.moves[0].key >= 2)
+            return captures.at(0);
     }
-    if (bestKey >= 2)
-        return best;
     if (!killer1.isNull() && board.generates(killer1))
         return killer1;
     return NullMove;
