@@ -72,6 +72,10 @@ public:
     // Whether m is one of the moves generateMoves(false) would list, found without listing
     // them all.
     bool generates(Move m) const;
+    // Whether the side to move has a legal move. The position is left exactly as it was,
+    // the pieces' list slots included, so that the searches after it are the same as
+    // without the question.
+    bool hasLegalMove();
 
     bool isAttacked(Color by, Square target) const;
     bool inCheck(Color side) const {

@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include <cstring>
+
 namespace brindlefox {
 
 namespace {
@@ -156,6 +158,30 @@ MoveList Board::listMoves(const SideLists& lists) const {
         addCastlingMoves(list, c);
     list.finish();
     return moves;
+}
+
+bool Board::hasLegalMove() {
+    if (!hasRoom())
+        return false;
+    const Color    side  = sideToMove();
+    const MoveList list  = generateMoves(false);
+    // A capture's unmake puts the piece back at the end of its list; the slots are restored
+    // from this copy.
+    PieceLists     slots;
+    std::memcpy(slots, pieceList, sizeof slots);
+    bool found = false;
+    for (int i = 0; i < list.count && !found; ++i) {
+        const Move m = list.at(i);
+        makeMove(m);
+        found = !inCheck(side);
+        unmakeMove(m);
+    }
+    std::memcpy(pieceList, slots, sizeof slots);
+    for (int c = 0; c < 2; ++c)
+        for (int t = Pawn; t <= King; ++t)
+            for (int slot = 0; slot < pieceCount[c][t]; ++slot)
+                squares[pieceList[c][t][slot]] = Piece(slot, PieceType(t), Color(c));
+    return found;
 }
 
 bool Board::generates(Move m) const {

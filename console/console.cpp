@@ -116,10 +116,10 @@ Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
     return Outcome::Prompt;
 }
 
-int runUci(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
+int runUci(std::istream& in, std::ostream& out, const ConsoleLimits& limits, bool liveInput) {
     std::unique_ptr<UciSession> session;
     try {
-        session = std::make_unique<UciSession>(in, out, versionString, limits.session);
+        session = std::make_unique<UciSession>(in, out, versionString, limits.session, liveInput);
     } catch (const std::bad_alloc&) {
         out << outOfMemory << std::endl;
         return 1;
@@ -142,7 +142,7 @@ int runXboard(std::istream& in, std::ostream& out, const ConsoleLimits& limits) 
 
 }  // namespace
 
-int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
+int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits, bool liveInput) {
     printReport(out);
     std::string fen = startFen;
     std::string word;
@@ -155,7 +155,7 @@ int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits)
         if (word == "xboard") {
             return runXboard(in, out, limits);
         } else if (word == "uci") {
-            return runUci(in, out, limits);
+            return runUci(in, out, limits, liveInput);
         } else if (word == "version") {
             out << versionString << std::endl;
         } else if (word == "setboard") {

@@ -20,7 +20,9 @@ struct ConsoleLimits {
 
 // The console loop, from the start-up report to quit, exit, the end of input, or the end
 // of xboard or UCI mode. Returns the program's exit status. UCI mode reads input while it
-// searches: give it a DescriptorInput (any other stream is taken to hold all its input).
-int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits = {});
+// searches: liveInput says that in is still arriving and its buffer tells what has come, as
+// a DescriptorInput does; otherwise in is taken to hold all its input already.
+int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits = {},
+               bool liveInput = false);
 
 }  // namespace brindlefox

@@ -9,5 +9,5 @@ int main() {
     brindlefox::DescriptorInput input(0);
     std::istream                in(&input);
     in.tie(&std::cout);
-    return brindlefox::runConsole(in, std::cout);
+    return brindlefox::runConsole(in, std::cout, {}, true);
 }

@@ -68,7 +68,9 @@ void TimeControl::startSearch(int plyCount) {
     } else if (fresh) {
         budget = baseTime / movesPerControl;
     } else {
-        budget = remainingTime / (movesPerControl - plyCount % movesPerControl);
+        // The moves left in the period are the engine's own: plyCount counts both sides'
+        // moves, and the period ends with the engine's MPS-th move whichever colour it has.
+        budget = remainingTime / (movesPerControl - (plyCount / 2) % movesPerControl);
     }
     if (increment > 0) {
         // Each move earns the increment back, so about one increment a move can be spent

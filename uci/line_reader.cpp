@@ -1,11 +1,9 @@
 #include "uci/line_reader.h"
 
-#include "uci/descriptor_input.h"
 
 namespace brindlefox {
 
-LineReader::LineReader(std::streambuf& input)
-    : source(input), interactive(dynamic_cast<DescriptorInput*>(&input) != nullptr) {}
+LineReader::LineReader(std::streambuf& input, bool live) : source(input), interactive(live) {}
 
 LineReader::Status LineReader::next(std::string& line, bool wait) {
     if (ended)

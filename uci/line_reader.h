@@ -20,9 +20,10 @@ public:
         Ended,   // nothing more will come
     };
 
-    // A DescriptorInput is asked what has arrived; any other buffer is taken to hold its
-    // whole input already (a string, in tests), so reading it never waits.
-    explicit LineReader(std::streambuf& source);
+    // A live source is input still arriving: it is asked what has come (in_avail: 0 for
+    // nothing yet, -1 once ended), as DescriptorInput answers. Any other buffer is taken to
+    // hold its whole input already (a string, in tests), so reading it never waits.
+    LineReader(std::streambuf& source, bool live);
 
     Status next(std::string& line, bool wait);
 

@@ -124,8 +124,8 @@ struct GoRequest {
 }  // namespace
 
 UciSession::UciSession(std::istream& input, std::ostream& output, std::string name,
-                       SessionLimits sessionLimits)
-    : Board(sessionLimits.tableEntries), out(output), reader(*input.rdbuf()),
+                       SessionLimits sessionLimits, bool liveInput)
+    : Board(sessionLimits.tableEntries), out(output), reader(*input.rdbuf(), liveInput),
       engineName(std::move(name)), limits(sessionLimits) {
     setPosition(startFen);
     // Kept by every setLevel: the search asks it at each clock reading inside the tree.
@@ -223,6 +223,8 @@ void UciSession::identify() {
     say("option name Hash type spin default " + std::to_string(DefaultHashMiB) + " min 1 max "
         + std::to_string(MaxHashMiB));
     say("option name Clear Hash type button");
+    say("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverhead)
+        + " min 0 max " + std::to_string(MaxMoveOverhead));
     say("uciok");
 }
 
@@ -255,6 +257,8 @@ void UciSession::setOption(const std::vector<std::string>& args) {
         setHash(value);
     else if (lowerCase(name) == "clear hash")
         transpositionTable.clear();
+    else if (lowerCase(name) == "move overhead")
+        setMoveOverhead(value);
     else
         info("unknown option: " + shown(name));
 }
@@ -283,6 +287,16 @@ void UciSession::setHash(const std::string& value) {
         return;
     }
     hashMiB = static_cast<int>(mib);
+}
+
+void UciSession::setMoveOverhead(const std::string& value) {
+    std::int64_t ms = 0;
+    if (!readInteger(value, ms) || ms < 0 || ms > MaxMoveOverhead) {
+        info("Move Overhead takes a whole number of milliseconds from 0 to "
+             + std::to_string(MaxMoveOverhead) + (value.empty() ? "" : ", not " + shown(value)));
+        return;
+    }
+    moveOverhead = static_cast<int>(ms);
 }
 
 void UciSession::newGame() {
@@ -374,8 +388,10 @@ bool UciSession::go(const std::vector<std::string>& args) {
     if (perMove)
         setMoveTime(std::max<std::int64_t>(r.moveTime, 0) / 10);
     else if (clock)
+        // The overhead is what the move takes to reach the interface's clock: kept back from
+        // the time left. An empty clock still gets the first iteration's move.
         setClock(static_cast<int>(std::clamp<std::int64_t>(r.movesToGo, 0, 1'000'000)),
-                 std::max<std::int64_t>(r.time[us], 0) / 10,
+                 std::max<std::int64_t>(r.time[us] - moveOverhead, 0) / 10,
                  std::max<std::int64_t>(r.increment[us], 0) / 10);
     const bool limited = r.depth != NotGiven || r.nodes != NotGiven;
     int        depth   = MaxSearchDepth;
@@ -383,7 +399,6 @@ bool UciSession::go(const std::vector<std::string>& args) {
         depth = static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
 
     search           = Search{};
-    search.stopOnly  = !perMove && !clock && !limited;
     search.holdMove  = r.infinite && !limited;
     search.nodeLimit = r.nodes == NotGiven
                            ? std::numeric_limits<std::uint64_t>::max()
@@ -435,8 +450,9 @@ bool UciSession::readDuringSearch(bool wait) {
         if (status == LineReader::Status::Waiting)
             break;
         if (status == LineReader::Status::Ended) {
-            // Nothing more can come, so nothing but a limit can end the search.
-            search.stopped = search.stopOnly;
+            // The interface is gone, or has said all it will: nobody waits for a longer
+            // search, whatever its limits.
+            search.stopped = true;
             break;
         }
         const Command c = commandOf(line);

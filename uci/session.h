@@ -18,8 +18,9 @@ namespace brindlefox {
 // while the engine thinks, at the search's clock readings.
 class UciSession : public Board, private SearchListener {
 public:
+    // liveInput: in is still arriving while the engine searches (see LineReader).
     UciSession(std::istream& in, std::ostream& out, std::string engineName,
-               SessionLimits limits = {});
+               SessionLimits limits = {}, bool liveInput = false);
 
     // Answers the uci that switched to this mode, then carries out commands until quit or
     // the end of input.
@@ -32,15 +33,18 @@ public:
     static constexpr int MaxPositionMoves = NodeCapacity - 2;
     // Commands that arrive during a search wait for its end, up to this many bytes of them.
     static constexpr std::size_t MaxHeldBytes = 16 << 20;
+    // Milliseconds kept back from the mover's clock for the move's way to the interface.
+    static constexpr int DefaultMoveOverhead = 10;
+    static constexpr int MaxMoveOverhead     = 5000;
 
-    int           hashMiB   = DefaultHashMiB;
+    int           hashMiB      = DefaultHashMiB;
+    int           moveOverhead = DefaultMoveOverhead;
     bool          debugging = false;
     std::ofstream debugLog;  // game.log, open while debug is on
 
 private:
     // What the current go asked for and how far the search has come.
     struct Search {
-        bool          stopOnly  = false;  // no limit but stop: the end of input ends it too
         bool          holdMove  = false;  // infinite: the answer waits for stop
         std::uint64_t nodeLimit = 0;
         std::uint64_t nodes     = 0;  // made moves, counted on past the 32-bit counter
@@ -66,6 +70,7 @@ private:
     void               setDebug(const std::vector<std::string>& args);
     void               setOption(const std::vector<std::string>& args);
     void               setHash(const std::string& value);
+    void               setMoveOverhead(const std::string& value);
     void               newGame();
     void               setUpPosition(const std::vector<std::string>& args);
     bool               go(const std::vector<std::string>& args);  // false when quit came during it

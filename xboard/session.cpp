@@ -215,7 +215,25 @@ void XboardSession::handleMove(const std::string& word) {
         say("Illegal move: " + word);
         return;
     }
-    think();
+    if (!forceMode) {
+        think();
+        return;
+    }
+    // In force mode the interface is feeding moves and no reply is due: searching here only
+    // spends the clock (and a manager waiting for a ping's answer takes a long search for a
+    // stall). Only the end of the game is told.
+    if (!hasLegalMove()) {
+        const std::string line = resultLine();
+        say(line);
+        log(line);
+    }
+}
+
+std::string XboardSession::resultLine() const {
+    const Color side = sideToMove();
+    if (inCheck(side))
+        return side == Black ? "result 1-0 {White mates}" : "result 0-1 {Black mates}";
+    return "result 1/2-1/2";
 }
 
 bool XboardSession::takeBack() {
@@ -250,11 +268,7 @@ void XboardSession::think() {
 
     std::string line;
     if (m.isNull()) {
-        const Color side = sideToMove();
-        if (inCheck(side))
-            line = side == Black ? "result 1-0 {White mates}" : "result 0-1 {Black mates}";
-        else
-            line = "result 1/2-1/2";
+        line = resultLine();
     } else if (!forceMode) {
         const std::string verdict = moveToText(m);
         applyMoveText(verdict);

@@ -53,6 +53,8 @@ private:
     void say(const std::string& line);
     void handleLevel(int moves, const std::string& base, std::int32_t increment);
     void handleMove(const std::string& word);
+    // The result the side to move faces when it has no move.
+    std::string resultLine() const;
 
     std::istream& in;
     std::ostream& out;

@@ -280,6 +280,39 @@ TEST(GenerateMoves, CapturesOnlyIsTheFullListFiltered) {
     }
 }
 
+// The answer, and the position left byte for byte as it was: list slots too, which a
+// capture's unmake would otherwise reorder and so change the searches after the question.
+TEST(GenerateMoves, HasLegalMoveLeavesTheSlotsAlone) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        bool        legal;
+    };
+    const Case cases[] = {
+        {"the start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
+        {"mated", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 1 1", false},
+        {"stalemate", "7k/5Q2/8/8/8/8/8/6K1 b - - 1 1", false},
+        // Rxa2 and its unmake move Black's rook on c1 into a2's slot; only Kxa2 is legal.
+        {"every capture illegal but the last", "k7/8/8/8/8/2r5/rRN5/K1r5 w - - 0 1", true},
+    };
+    for (const Case& c : cases) {
+        Board b(16);
+        b.setFromFen(c.fen);
+        PieceLists lists;
+        Piece      squares[128];
+        std::copy(&b.pieceList[0][0][0], &b.pieceList[0][0][0] + sizeof lists / sizeof(Square),
+                  &lists[0][0][0]);
+        std::copy(std::begin(b.squares), std::end(b.squares), squares);
+        EXPECT_EQ(b.hasLegalMove(), c.legal) << c.what;
+        EXPECT_TRUE(std::equal(&lists[0][0][0], &lists[0][0][0] + sizeof lists / sizeof(Square),
+                               &b.pieceList[0][0][0]))
+            << c.what;
+        EXPECT_TRUE(std::equal(std::begin(squares), std::end(squares), std::begin(b.squares)))
+            << c.what;
+        EXPECT_TRUE(b.isConsistent()) << c.what;
+    }
+}
+
 TEST(MoveList, SlotsPastTheCountReadAsNullMove) {
     Board b(1024);
     for (const std::string& fen :

@@ -70,8 +70,7 @@ TEST(DebugLog, AReadOnlyDirectoryChangesNothingOnStandardOutput) {
 }
 
 TEST(LongGames, PastAThousandPliesAndUpToTheNodeStack) {
-    // Knights shuffling back and forth in force mode, the engine searching after each move
-    // as it does for every accepted move.
+    // Knights shuffling back and forth in force mode, where nothing is searched or written.
     const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     std::string input = "new\nforce\n";
     for (int ply = 0; ply < NodeCapacity + 8; ++ply)
@@ -79,15 +78,13 @@ TEST(LongGames, PastAThousandPliesAndUpToTheNodeStack) {
     input += "undo\nremove\nping 1\n";
     const auto r   = runXboard(input);
     const auto out = lines(r.out);
-    // Each accepted move ends with an empty final line. The move that fills the stack leaves
-    // no room to search, which the engine reports as a drawn end; after it moves are refused
-    // with the usual answer and the game stays as it was.
+    // The move that fills the stack leaves no room for another, which the engine reports as
+    // a drawn end; after it moves are refused with the usual answer and the game stays as it
+    // was.
     const int accepted = NodeCapacity - 1;
-    ASSERT_EQ(out.size(), 1u + accepted + (NodeCapacity + 8 - accepted) + 1);
-    for (int i = 1; i < accepted; ++i)
-        ASSERT_EQ(out[i], "") << "ply " << i;
-    EXPECT_EQ(out[accepted], "result 1/2-1/2");
-    EXPECT_EQ(out[accepted + 1], std::string("Illegal move: ") + shuffle[accepted % 4]);
+    ASSERT_EQ(out.size(), 1u + 1 + (NodeCapacity + 8 - accepted) + 1);
+    EXPECT_EQ(out[1], "result 1/2-1/2");
+    EXPECT_EQ(out[2], std::string("Illegal move: ") + shuffle[accepted % 4]);
     EXPECT_EQ(out.back(), "pong 1");
     EXPECT_EQ(r.session->gameMoves.size(), static_cast<std::size_t>(accepted - 3));
     EXPECT_EQ(r.session->top, accepted - 3);

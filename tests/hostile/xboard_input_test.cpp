@@ -88,7 +88,7 @@ TEST(XboardHostile, TheOffendingWordIsReadAsTheNextCommand) {
     EXPECT_FALSE(r.session->forceMode);
 
     r = runXboard("force\nlevel 40 5 e2e4\n");
-    EXPECT_EQ(r.out, "\nError (invalid argument): level\n\n");
+    EXPECT_EQ(r.out, "\nError (invalid argument): level\n");
     EXPECT_EQ(r.session->gameMoves.size(), 1u);
     EXPECT_FALSE(contains(r.log, "> level 40 300"));
 

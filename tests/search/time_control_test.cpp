@@ -28,19 +28,26 @@ TEST(TimeControl, Budgets) {
     EXPECT_EQ(budgetAt(b.timeControl, 0), 750);
     EXPECT_EQ(budgetAt(b.timeControl, 57), 750) << "fresh after level, whatever the ply";
 
+    // The moves left are the engine's own, ply / 2 of them made in the period so far: the
+    // engine's 40th move (ply 78 for White, 79 for Black) is the period's last.
     TimeControl tc;
     tc.movesPerControl = 40;
     tc.allocatedTime   = 750;
     tc.remainingTime   = 10000;
-    EXPECT_EQ(budgetAt(tc, 45), 285) << "10000 / (40 - 5)";
-    EXPECT_EQ(budgetAt(tc, 39), 10000) << "divisor 1";
-    EXPECT_EQ(budgetAt(tc, 40), 250) << "divisor back at 40";
-    EXPECT_EQ(budgetAt(tc, 79), 10000);
+    struct Case {
+        int ply, budget;
+    };
+    for (const Case& c : {Case{0, 10000 / 40}, {1, 10000 / 40}, {2, 10000 / 39},
+                          {38, 10000 / 21}, {39, 10000 / 21}, {45, 10000 / 18},
+                          {78, 10000}, {79, 10000}, {80, 10000 / 40}, {81, 10000 / 40},
+                          {159, 10000}})
+        EXPECT_EQ(budgetAt(tc, c.ply), c.budget) << "ply " << c.ply;
 
-    // Without a time command the 24000 stays and the divisor counts plies.
+    // Without a time command the 24000 stays and the divisor counts the engine's moves.
     TimeControl later;
     later.startSearch(0);
-    EXPECT_EQ(budgetAt(later, 1), 24000 / 39);
+    EXPECT_EQ(budgetAt(later, 1), 24000 / 40);
+    EXPECT_EQ(budgetAt(later, 2), 24000 / 39);
 }
 
 TEST(TimeControl, SuddenDeathDividesAsIfFortyMovesWereLeft) {
@@ -156,8 +163,8 @@ TEST(TimeControl, IncrementsAndFixedTimesPerMove) {
 
     b.setLevel(40, 300, 200);  // level 40 5 2
     run("level 40 5 2", {{"fresh: 750 + 400", -1, 0, 1150},
-                         {"10000 / (40 - 5) + 400", 10000, 45, 685},
-                         {"divisor 1: the whole clock at most", 10000, 39, 10000}});
+                         {"10000 / (40 - 22) + 400", 10000, 45, 955},
+                         {"divisor 1: the whole clock at most", 10000, 79, 10000}});
 
     b.setMoveTime(100);  // st 1
     run("st 1", {{"a second less 5 cs, doubled", 5000, 7, 190},

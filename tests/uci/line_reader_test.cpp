@@ -17,7 +17,7 @@ using Status = LineReader::Status;
 
 std::vector<std::pair<Status, std::string>> readAll(const std::string& text) {
     std::istringstream                          in(text);
-    LineReader                                  reader(*in.rdbuf());
+    LineReader                                  reader(*in.rdbuf(), false);
     std::vector<std::pair<Status, std::string>> got;
     std::string                                 line;
     for (Status s; (s = reader.next(line, false)) != Status::Ended;)
@@ -54,7 +54,7 @@ TEST(LineReader, ADescriptorIsAskedWithoutWaiting) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     DescriptorInput input(ends[0]);
-    LineReader      reader(input);
+    LineReader      reader(input, true);
     auto            write_ = [&](const std::string& text) {
         ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
@@ -90,7 +90,7 @@ TEST(LineReader, WordsAndLinesShareTheBuffer) {
     std::string     word;
     in >> word >> word;
     EXPECT_EQ(word, "uci");
-    LineReader  reader(*in.rdbuf());
+    LineReader  reader(*in.rdbuf(), true);
     std::string line;
     EXPECT_EQ(reader.next(line, false), Status::Line);
     EXPECT_EQ(line, "");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/search_positions.h"
+#include "tests/uci/input_until_answer.h"
 #include "uci/info.h"
 #include "uci/session.h"
 #include "xboard/session.h"
@@ -93,10 +94,11 @@ inline Searched uciSearch(const std::string& fen, const std::vector<std::string>
     for (const auto& m : moves)
         input += " " + m;
     input += "\ngo depth " + std::to_string(depth) + "\n";
-    std::istringstream in(input);
     std::ostringstream out;
+    InputUntilAnswer   buffer(input, out);
+    std::istream       in(&buffer);
     {
-        auto session = std::make_unique<UciSession>(in, out, "Brindlefox");
+        auto session = std::make_unique<UciSession>(in, out, "Brindlefox", SessionLimits{}, true);
         session->run();
     }
     Searched           s;

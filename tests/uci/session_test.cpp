@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/uci/input_until_answer.h"
 #include "uci/session.h"
 
 namespace brindlefox {
@@ -15,17 +16,21 @@ struct SessionRun {
 };
 
 // A session on input that is all there from the start: everything after a go has come by
-// the search's first clock reading.
-SessionRun run(const std::string& input, int maxSearchDepth = 1) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    SessionLimits      limits;
+// the search's first clock reading, and so has the end of input, which stops the search. With
+// untilAnswer the input is still open until the first bestmove, as a GUI's is.
+SessionRun run(const std::string& input, int maxSearchDepth = 1, bool untilAnswer = false) {
+    std::ostringstream                 out;
+    std::istringstream                 whole(input);
+    testing::InputUntilAnswer          gated(input, out);
+    std::istream                       in(untilAnswer ? static_cast<std::streambuf*>(&gated)
+                                                      : whole.rdbuf());
+    SessionLimits                      limits;
     limits.tableEntries   = 4096;
     limits.maxSearchDepth = maxSearchDepth;
-    SessionRun r{{}, std::make_unique<UciSession>(in, out, "Brindlefox", limits)};
+    SessionRun r{{}, std::make_unique<UciSession>(in, out, "Brindlefox", limits, untilAnswer)};
     r.session->run();
     std::istringstream written(out.str());
-    int                skip = 6;  // the empty line and the answer to uci
+    int                skip = 7;  // the empty line and the answer to uci
     for (std::string line; std::getline(written, line);)
         if (skip-- <= 0)
             r.out.push_back(line);
@@ -51,16 +56,29 @@ TEST(UciGo, ClocksMapOntoTheBudgetOfLevelAndTime) {
     const std::string black = "position startpos moves e2e4\n";
 
     const Case cases[] = {
-        {"sudden death", "go wtime 60000 btime 30000\n", 0, 6000, 0, 0, 6000 / 40},
-        {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 6000, 100, 0, 150 + 200},
-        {"moves to go", "go wtime 60000 movestogo 20\n", 20, 6000, 0, 0, 300},
-        {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 3000, 50, 0,
-         75 + 100},
-        {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 10, 500, 0, 10},
-        {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 123, 1, 0, 3 + 2},
+        // The clock less the default Move Overhead of 10 ms.
+        {"sudden death", "go wtime 60000 btime 30000\n", 0, 5999, 0, 0, 5999 / 40},
+        {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 5999, 100, 0, 149 + 200},
+        {"moves to go", "go wtime 60000 movestogo 20\n", 20, 5999, 0, 0, 299},
+        {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 2999, 50, 0,
+         74 + 100},
+        {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 9, 500, 0, 9},
+        {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 122, 1, 0, 3 + 2},
         {"a clock beyond the longest", "go wtime 99999999999999999999\n", 0,
          TimeControl::MaxCentiseconds, 0, 0, TimeControl::MaxCentiseconds / 40},
         {"a clock below zero", "go wtime -500 winc -100\n", 0, 0, 0, 0, 0},
+        {"a clock below the overhead", "go wtime 9 winc 1000\n", 0, 0, 100, 0, 0},
+        {"no overhead", "setoption name Move Overhead value 0\ngo wtime 60000\n", 0, 6000, 0, 0,
+         6000 / 40},
+        {"the longest overhead", "setoption name move overhead value 5000\ngo wtime 60000\n", 0,
+         5500, 0, 0, 5500 / 40},
+        {"an overhead out of range changes nothing",
+         "setoption name Move Overhead value 5001\nsetoption name Move Overhead value -1\n"
+         "setoption name Move Overhead value 1ms\ngo wtime 60000\n",
+         0, 5999, 0, 0, 5999 / 40},
+        {"the overhead is not kept back from a time per move",
+         "setoption name Move Overhead value 1000\ngo movetime 2000\n", 1, 1'000'000'000, 0, 200,
+         2 * (200 - 5)},
         {"time per move", "go movetime 2000\n", 1, 1'000'000'000, 0, 200, 2 * (200 - 5)},
         {"time per move wins over the clock", "go movetime 2000 wtime 1000\n", 1, 1'000'000'000, 0,
          200, 390},
@@ -97,6 +115,10 @@ TEST(UciGo, InputDuringTheSearch) {
          {"readyok", "bestmove", "readyok"}},
         {"quit ends the search without an answer", "go infinite\nquit\nisready\n", {}},
         {"the end of input stops infinite", "go infinite\n", {"bestmove"}},
+        {"the end of input stops a search to a depth", "go depth 1000\n", {"bestmove"}},
+        {"and one to a node count", "go nodes 1000000000000\n", {"bestmove"}},
+        {"and one on a clock", "go wtime 100000000000\n", {"bestmove"}},
+        {"and one with a time per move", "go movetime 100000000\n", {"bestmove"}},
         {"other commands wait for the answer",
          "go infinite\nsetoption name Foo\nisready\nstop\n",
          {"readyok", "bestmove", "info string unknown option: Foo"}},
@@ -121,7 +143,7 @@ TEST(UciGo, InputDuringTheSearch) {
 TEST(UciGo, NodeLimitsAreKeptToTheMove) {
     for (const std::uint64_t limit :
          {0ull, 1ull, 100ull, 4095ull, 4096ull, 4097ull, 10000ull, 123457ull}) {
-        const SessionRun r = run("go nodes " + std::to_string(limit) + "\n", 64);
+        const SessionRun r = run("go nodes " + std::to_string(limit) + "\n", 64, true);
         ASSERT_GE(r.out.size(), 2u);
         const std::string& last = r.out[r.out.size() - 2];
         ASSERT_EQ(last.rfind("info nodes ", 0), 0u) << last;

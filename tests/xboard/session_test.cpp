@@ -112,16 +112,14 @@ TEST_F(Session, LogIsAppended) {
     EXPECT_EQ(logLines.size(), 6u);
 }
 
-TEST_F(Session, MoveBeforeNewIsPlayedAndThoughtAboutButNotAnswered) {
+TEST_F(Session, MoveBeforeNewIsPlayedButNeitherThoughtAboutNorAnswered) {
     XboardSession& s = run("sd 1\ne2e4\nquit\n");
-    ASSERT_GE(stdoutLines.size(), 2u);
-    EXPECT_EQ(stdoutLines.back(), "");
-    EXPECT_TRUE(contains(stdoutLines, " ply     score      time     nodes        pv"));
+    EXPECT_EQ(out->str(), "\n");
     EXPECT_EQ(s.gameMoves.size(), 1u);
     EXPECT_EQ(s.sideToMove(), Black);
     EXPECT_TRUE(s.forceMode);
     EXPECT_EQ(logLines, (std::vector<std::string>{"DEBUG: Brindlefox starting", ">sd", ">e2e4",
-                                                  "DEBUG: move parsed: e2e4", "", ">quit",
+                                                  "DEBUG: move parsed: e2e4", ">quit",
                                                   "DEBUG: exiting"}));
 }
 
@@ -356,14 +354,12 @@ TEST_F(Session, UndoAndRemove) {
     EXPECT_EQ(s.currentNode().hashKey, keyOf(startFen));
     EXPECT_FALSE(s.forceMode);
 
-    // A single remaining move is still taken back by remove; undo never thinks.
+    // A single remaining move is still taken back by remove; neither undo nor a move in force
+    // mode thinks.
     XboardSession& t = run("sd 1\nforce\nd2d4\ng8f6\nundo\nremove\nundo\nquit\n");
     EXPECT_TRUE(t.gameMoves.empty());
     EXPECT_EQ(t.currentNode().hashKey, keyOf(startFen));
-    int thinks = 0;
-    for (const std::string& line : stdoutLines)
-        thinks += line == " ply     score      time     nodes        pv";
-    EXPECT_EQ(thinks, 2);
+    EXPECT_EQ(out->str(), "\n");
 }
 
 TEST_F(Session, RefusedSetboardRefusesMovesUntilNew) {
