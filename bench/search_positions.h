@@ -44,8 +44,7 @@ struct SearchResult {
 inline SearchResult searchPosition(const SearchPosition& p, int depth) {
     auto board = std::make_unique<Board>();
     board->setPosition(p.fen);
-    board->setLevel(1, 10'000'000);
-    board->showBoard = false;
+    board->timeControl.setLevel(1, 10'000'000);
     const std::clock_t start = std::clock();
     const Move         best  = findBestMove(*board, depth + 1);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

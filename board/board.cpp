@@ -146,6 +146,8 @@ void Board::setFromFen(std::string fen) {
         node.halfmoveClock = static_cast<std::uint8_t>(value);
 }
 
+void Board::setStartPosition() { setFromFen(startFen); }
+
 bool Board::setPosition(const std::string& fen) {
     if (!isLegalPosition(fen))
         return false;
@@ -221,36 +223,6 @@ bool Board::sliderBehind(Color mover, Square king, Square vacated) const {
     const PieceType t = squares[s].type();
     const bool diagonal = d == 15 || d == 17 || d == -15 || d == -17;
     return t == Queen || t == (diagonal ? Bishop : Rook);
-}
-
-bool Board::setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds) {
-    TimeControl next      = makeLevel(moves, seconds, incrementCentiseconds);
-    next.interrupt        = timeControl.interrupt;
-    next.interruptContext = timeControl.interruptContext;
-    timeControl           = next;
-    return true;
-}
-
-bool Board::setMoveTime(std::int64_t centiseconds) {
-    // No time at all cannot be met; the shortest search still plays a move.
-    timeControl.moveTime = std::max(clampCentiseconds(centiseconds), 1);
-    return true;
-}
-
-bool Board::setClock(int movesToGo, std::int64_t remainingCentiseconds,
-                     std::int64_t incrementCentiseconds) {
-    setLevel(movesToGo, 0, incrementCentiseconds);
-    // A period as long as the time left, just begun: whole seconds would lose up to one.
-    const std::int32_t remaining = clampCentiseconds(remainingCentiseconds);
-    timeControl.baseTime         = remaining;
-    timeControl.allocatedTime    = remaining;
-    timeControl.remainingTime    = remaining;
-    return true;
-}
-
-bool Board::setRemainingTime(std::int64_t centiseconds) {
-    timeControl.remainingTime = clampCentiseconds(centiseconds);
-    return true;
 }
 
 bool Board::isConsistent() const {

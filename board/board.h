@@ -19,6 +19,8 @@ constexpr int NodeCapacity = 2048;
 
 constexpr int KillerDepths = 64;
 
+inline const std::string startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // The squares of each colour's pieces of each type, by slot.
 using SideLists  = Square[PieceTypeCount][PieceListSlots];
 using PieceLists = SideLists[2];
@@ -33,6 +35,8 @@ public:
     Board(const Board&)            = delete;
     Board& operator=(const Board&) = delete;
 
+    // The position games start from, as both protocols set it.
+    void setStartPosition();
     // Reads FEN text as it stands, leniently; callers with outside text use setPosition.
     void setFromFen(std::string fen);
     // Checks the text first: sets the position and returns true only for a legal setup,
@@ -116,17 +120,6 @@ public:
         return (attackMask[attackIndex(from, to)] >> type) & 1u;
     }
     int stepBetween(Square from, Square to) const { return attackStep[attackIndex(from, to)]; }
-
-    // A new time control, keeping what the interface asks at each clock reading.
-    bool setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds = 0);
-    bool setRemainingTime(std::int64_t centiseconds);
-    // At most this long per move, whatever the control, until the next setLevel.
-    bool setMoveTime(std::int64_t centiseconds);
-    // A clock as it stands, to the centisecond: the time left for the moves until the next
-    // control (below 1: for the rest of the game) and the increment. The budget is a share
-    // of the time left, as right after setLevel.
-    bool setClock(int movesToGo, std::int64_t remainingCentiseconds,
-                  std::int64_t incrementCentiseconds);
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
     // the evaluation sums equal a fresh count from the lists. (The key is not checked: after

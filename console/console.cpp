@@ -6,10 +6,13 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "console/perft.h"
+#include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "uci/session.h"
+#include "xboard/session.h"
 
 namespace brindlefox {
 
@@ -32,16 +35,11 @@ std::int64_t processorTime() { return static_cast<std::int64_t>(std::clock()); }
 
 // A whole number of at least 1 and at most max, digits only.
 bool readDepth(const std::string& word, int max, int& depth) {
-    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
+    const LeadingInteger r = readLeadingInteger(word, std::int64_t{max} + 1, false);
+    if (!r.isWhole(word) || r.value < 1 || r.value > max)
         return false;
-    std::int64_t value = 0;
-    for (char ch : word) {
-        value = value * 10 + (ch - '0');
-        if (value > max)
-            return false;
-    }
-    depth = static_cast<int>(value);
-    return depth >= 1;
+    depth = static_cast<int>(r.value);
+    return true;
 }
 
 enum class Outcome { Prompt, Exit, Failure };
@@ -116,22 +114,12 @@ Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
     return Outcome::Prompt;
 }
 
-int runUci(std::istream& in, std::ostream& out, const ConsoleLimits& limits, bool liveInput) {
-    std::unique_ptr<UciSession> session;
+// A protocol mode to its end: the program's exit status.
+template <typename Session, typename... Arguments>
+int runSession(std::ostream& out, Arguments&&... arguments) {
+    std::unique_ptr<Session> session;
     try {
-        session = std::make_unique<UciSession>(in, out, versionString, limits.session, liveInput);
-    } catch (const std::bad_alloc&) {
-        out << outOfMemory << std::endl;
-        return 1;
-    }
-    session->run();
-    return 0;
-}
-
-int runXboard(std::istream& in, std::ostream& out, const ConsoleLimits& limits) {
-    std::unique_ptr<XboardSession> session;
-    try {
-        session = std::make_unique<XboardSession>(in, out, limits.session);
+        session = std::make_unique<Session>(std::forward<Arguments>(arguments)...);
     } catch (const std::bad_alloc&) {
         out << outOfMemory << std::endl;
         return 1;
@@ -153,9 +141,9 @@ int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits,
             return 0;
         Outcome outcome = Outcome::Prompt;
         if (word == "xboard") {
-            return runXboard(in, out, limits);
+            return runSession<XboardSession>(out, in, out, limits.session);
         } else if (word == "uci") {
-            return runUci(in, out, limits, liveInput);
+            return runSession<UciSession>(out, in, out, versionString, limits.session, liveInput);
         } else if (word == "version") {
             out << versionString << std::endl;
         } else if (word == "setboard") {

@@ -3,7 +3,7 @@
 #include <iosfwd>
 
 #include "board/board.h"
-#include "xboard/session.h"
+#include "search/search_limits.h"
 
 namespace brindlefox {
 

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "console/console.h"
-#include "uci/descriptor_input.h"
+#include "io/descriptor_input.h"
 
 int main() {
     // Standard input through a buffer of the engine's own over its descriptor, so that UCI

@@ -27,6 +27,14 @@ std::string pieceLetter(Piece p) {
 std::ostream& operator<<(std::ostream& out, Move m) { return out << moveToText(m); }
 std::ostream& operator<<(std::ostream& out, Piece p) { return out << pieceLetter(p); }
 
+bool isMoveWord(const std::string& word) {
+    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
+    return (word.size() == 4
+            || (word.size() == 5 && std::string("nbrq").find(word[4]) != std::string::npos))
+           && in(word[0], 'a', 'h') && in(word[1], '1', '8') && in(word[2], 'a', 'h')
+           && in(word[3], '1', '8');
+}
+
 Move parseMove(const Board& board, const std::string& text) {
     auto isFile = [](char ch) { return ch >= 'a' && ch <= 'h'; };
     auto isRank = [](char ch) { return ch >= '1' && ch <= '8'; };

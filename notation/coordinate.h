@@ -17,6 +17,8 @@ std::string pieceLetter(Piece p);
 std::ostream& operator<<(std::ostream& out, Move m);
 std::ostream& operator<<(std::ostream& out, Piece p);
 
+// Whether a word has the shape of a move in coordinate notation: e2e4, e7e8q.
+bool isMoveWord(const std::string& word);
 // Builds a Move from coordinate text and what stands on the board; NullMove for text it
 // cannot read. Neither the piece's colour nor its way of moving is examined.
 Move parseMove(const Board& board, const std::string& text);

@@ -247,17 +247,25 @@ Move findBestMove(Board& board, int depthLimit) {
 }
 
 Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
+    SearchLimits limits;
+    limits.depth = depthLimit <= 1 ? 0 : std::min(depthLimit, MaxSearchDepth + 1) - 1;
+    return findBestMove(board, limits, listener).move;
+}
+
+namespace {
+
+Move deepen(Board& board, const SearchLimits& limits, SearchListener& listener) {
     TimeControl& tc = board.timeControl;
-    tc.startSearch(board.currentNode().ply);
+    tc.startSearch(board.currentNode().ply, limits, &listener);
     const Color side = board.sideToMove();
     listener.searchStarted(board);
     board.nodeCount = 0;
     Move     bestMove = NullMove;
     MoveList list     = board.generateMoves(false);
     // Without room for a root move nothing can be searched.
-    if (depthLimit <= 1 || !board.hasRoom())
+    if (limits.depth < 1 || !board.hasRoom())
         return bestMove;
-    depthLimit = std::min(depthLimit, MaxSearchDepth + 1);
+    const int depthLimit = std::min(limits.depth, MaxSearchDepth) + 1;
 
     const std::uint64_t rootKey     = board.currentNode().hashKey;
     const bool          rootInCheck = board.inCheck(side);
@@ -268,7 +276,8 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
     int  depth  = 1;
     auto timeUp = [&] { return (depth > 1 || !bestMove.isNull()) && tc.isTimeUp(); };
     auto report = [&](int score, Move m) {
-        listener.thinking(board, {depth, score, tc.elapsedCentiseconds(), board.nodeCount, m});
+        listener.thinking(board, {depth, score, tc.elapsedCentiseconds(), board.nodeCount, m,
+                                  tc.nodesAt(board.nodeCount), tc.elapsedWallMilliseconds()});
     };
     for (; depth < depthLimit; ++depth) {
         if (timeUp())
@@ -300,6 +309,16 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
         report(bestScore, bestMove);
     }
     return bestMove;
+}
+
+}  // namespace
+
+SearchResult findBestMove(Board& board, const SearchLimits& limits, SearchListener& listener) {
+    const Move   m  = deepen(board, limits, listener);
+    TimeControl& tc = board.timeControl;
+    // The hook belongs to this search alone.
+    tc.hook = nullptr;
+    return {m, tc.nodesAt(board.nodeCount), tc.elapsedWallMilliseconds()};
 }
 
 }  // namespace brindlefox

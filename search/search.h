@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 
 namespace brindlefox {
 
@@ -11,8 +13,6 @@ class Board;
 constexpr int LowestScore = -29999;
 constexpr int MateScore   = -29899;  // minus the remaining depth
 constexpr int DeltaMargin = 880;     // a queen
-// Iterations never go deeper than this, so mate scores and depth arithmetic stay in range.
-constexpr int MaxSearchDepth = 10000;
 
 // Fail-soft quiescence over captures whose ordering key is not negative.
 int quiesce(Board& board, int alpha, int beta, int qply);
@@ -24,14 +24,24 @@ struct ThinkingFigures {
     int           depth;
     int           score;         // from the side to move at the root
     int           centiseconds;  // processor time since the search began
-    std::uint32_t nodes;         // moves made so far
+    std::uint32_t nodes;         // moves made so far, as the wrapping counter has them
     Move          move;          // the root move; NullMove when the root has no legal move
+    std::uint64_t totalNodes;    // moves made so far, counted on past the counter's range
+    std::int64_t  milliseconds;  // wall time since the search began
+};
+
+// A search's answer with its totals.
+struct SearchResult {
+    Move          move;          // NullMove when no move was found
+    std::uint64_t nodes;         // moves made
+    std::int64_t  milliseconds;  // wall time
 };
 
 // What the search reports while it runs; the search itself writes nothing. Both calls come
 // between root moves, so a listener may make and unmake moves on the Board (the principal
-// variation is read back that way) as long as it leaves the position as it found it.
-class SearchListener {
+// variation is read back that way) as long as it leaves the position as it found it. It is
+// also asked at every clock reading inside the tree whether to stop.
+class SearchListener : public ClockReadingHook {
 public:
     virtual ~SearchListener() = default;
     // After the clock has started, before the first iteration.
@@ -44,5 +54,7 @@ public:
 Move findBestMove(Board& board, int depthLimit, SearchListener& listener);
 // The same without a listener.
 Move findBestMove(Board& board, int depthLimit);
+// Iterative deepening for depths 1 .. limits.depth within the limits, reporting to listener.
+SearchResult findBestMove(Board& board, const SearchLimits& limits, SearchListener& listener);
 
 }  // namespace brindlefox

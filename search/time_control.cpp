@@ -36,28 +36,54 @@ std::int32_t secondsToCentiseconds(double seconds) {
     return clampCentiseconds(std::llround(std::min(seconds * 100, double{TimeControl::MaxCentiseconds})));
 }
 
-TimeControl makeLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds) {
-    TimeControl tc;
-    tc.movesPerControl = moves;
-    tc.baseTime        = clampCentiseconds(std::clamp<std::int64_t>(seconds, 0, TimeControl::MaxCentiseconds) * 100);
-    tc.allocatedTime   = tc.baseTime;
-    tc.remainingTime   = tc.baseTime;
-    tc.increment       = clampCentiseconds(incrementCentiseconds);
-    return tc;
+std::int32_t moveTimeOf(std::int64_t centiseconds) {
+    return std::max(clampCentiseconds(centiseconds), 1);
 }
 
-void TimeControl::startSearch(int plyCount) {
+void TimeControl::setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds) {
+    *this           = TimeControl{};
+    movesPerControl = moves;
+    baseTime        = clampCentiseconds(std::clamp<std::int64_t>(seconds, 0, MaxCentiseconds) * 100);
+    allocatedTime   = baseTime;
+    remainingTime   = baseTime;
+    increment       = clampCentiseconds(incrementCentiseconds);
+}
+
+void TimeControl::setRemainingTime(std::int64_t centiseconds) {
+    remainingTime = clampCentiseconds(centiseconds);
+}
+
+void TimeControl::setClock(int movesToGo, std::int64_t remainingCentiseconds,
+                           std::int64_t incrementCentiseconds) {
+    setLevel(movesToGo, 0, incrementCentiseconds);
+    // A period as long as the time left, just begun: whole seconds would lose up to one.
+    const std::int32_t remaining = clampCentiseconds(remainingCentiseconds);
+    baseTime                     = remaining;
+    allocatedTime                = remaining;
+    remainingTime                = remaining;
+}
+
+void TimeControl::startSearch(int plyCount, const SearchLimits& limits,
+                              ClockReadingHook* readingHook) {
     searchStart   = readClock();
     wallStart     = readWallClock();
     timeUp        = false;
     stopRequested = false;
     pollInterval  = SearchPollInterval;
     lastPollCount = 0;
-    if (moveTime > 0) {
+    nodesCounted  = 0;
+    nodeLimit     = limits.nodes;
+    hook          = readingHook;
+    nextReadingForNodeLimit();
+    if (limits.infinite) {
+        allocatedTime = MaxCentiseconds;
+        return;
+    }
+    if (limits.moveTime > 0) {
         // The whole time per move, less a little for unwinding and answering, under the
         // same doubled test as every other budget.
-        const std::int32_t reserve = std::clamp(moveTime / 20, 1, 5);
-        allocatedTime              = 2 * std::max(moveTime - reserve, 0);
+        const std::int32_t reserve = std::clamp(limits.moveTime / 20, 1, 5);
+        allocatedTime              = 2 * std::max(limits.moveTime - reserve, 0);
         return;
     }
     const bool fresh = remainingTime == allocatedTime;  // right after construction or level
@@ -88,6 +114,10 @@ int TimeControl::elapsedWallCentiseconds() const {
     return centisecondsSince(wallStart, readWallClock());
 }
 
+std::int64_t TimeControl::elapsedWallMilliseconds() const {
+    return std::max<std::int64_t>((readWallClock() - wallStart) / 1000, 0);
+}
+
 bool TimeControl::isTimeUp() const {
     if (stopRequested)
         return true;
@@ -96,10 +126,22 @@ bool TimeControl::isTimeUp() const {
 }
 
 void TimeControl::readClocks(std::uint32_t moveCount) {
+    nodesCounted  = nodesAt(moveCount);
     lastPollCount = moveCount;
-    if (interrupt && interrupt(interruptContext))
+    if (nodesCounted >= nodeLimit) {
         stopRequested = true;
+    } else {
+        nextReadingForNodeLimit();
+        if (hook && hook->interruptSearch())
+            stopRequested = true;
+    }
     timeUp = isTimeUp();
+}
+
+void TimeControl::nextReadingForNodeLimit() {
+    const std::uint64_t left = nodeLimit - nodesCounted;
+    if (left <= static_cast<std::uint64_t>(SearchPollInterval))
+        pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
 }
 
 }  // namespace brindlefox

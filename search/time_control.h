@@ -2,7 +2,17 @@
 
 #include <cstdint>
 
+#include "search/search_limits.h"
+
 namespace brindlefox {
+
+// Asked at every clock reading inside the tree, where a session can read its input: true
+// stops the search as the clock does. The search installs it for its own duration only.
+class ClockReadingHook {
+public:
+    virtual ~ClockReadingHook() = default;
+    virtual bool interruptSearch() { return false; }
+};
 
 // The per-move budget and the search's stop test. Durations are centiseconds; clock
 // readings are microseconds. The budget follows the interface's clock, which runs on wall
@@ -19,11 +29,12 @@ struct TimeControl {
     std::uint32_t lastPollCount   = 0;  // compared with the wrapping move counter
     std::int64_t  wallStart       = 0;  // the wall clock when the search started
     std::int32_t  increment       = 0;  // added to the clock after every move of ours
-    std::int32_t  moveTime        = 0;  // a fixed time per move, when above 0
-    // Asked at every clock reading inside the tree; true stops the search as the clock does.
-    bool (*interrupt)(void* context) = nullptr;
-    void* interruptContext           = nullptr;
-    bool  stopRequested              = false;
+    // The current search's: its node limit, the moves made up to the last clock reading
+    // counted on past the 32-bit counter, the hook, and whether it was asked to stop.
+    std::uint64_t     nodeLimit     = SearchLimits::NoNodeLimit;
+    std::uint64_t     nodesCounted  = 0;
+    ClockReadingHook* hook          = nullptr;
+    bool              stopRequested = false;
 
     // Moves to divide by when the control has no move count (sudden death).
     static constexpr int SuddenDeathMoves = 40;
@@ -33,11 +44,30 @@ struct TimeControl {
     // even on a third of a processor.
     static constexpr std::int32_t SearchPollInterval = 4096;
 
-    void startSearch(int plyCount);
+    // A whole new control: moves per period, the period in seconds and the increment in
+    // centiseconds, clamped to the range the budget arithmetic allows. A move count below 1
+    // means sudden death.
+    void setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds = 0);
+    void setRemainingTime(std::int64_t centiseconds);
+    // A clock as it stands, to the centisecond: the time left for the moves until the next
+    // control (below 1: for the rest of the game) and the increment. The budget is a share
+    // of the time left, as right after setLevel.
+    void setClock(int movesToGo, std::int64_t remainingCentiseconds,
+                  std::int64_t incrementCentiseconds);
+
+    // Starts the clocks and works out the budget of a search from position plyCount plies
+    // after the setup; hook is asked at every clock reading until the next startSearch.
+    void startSearch(int plyCount, const SearchLimits& limits = {},
+                     ClockReadingHook* hook = nullptr);
     // Processor time since the search started.
     int  elapsedCentiseconds() const;
     // Wall time since the search started.
     int  elapsedWallCentiseconds() const;
+    std::int64_t elapsedWallMilliseconds() const;
+    // The moves made since the search started, given the counter now.
+    std::uint64_t nodesAt(std::uint32_t moveCount) const {
+        return nodesCounted + static_cast<std::uint32_t>(moveCount - lastPollCount);
+    }
     bool isTimeUp() const;
     bool pollTime(std::uint32_t moveCount) {
         if (moveCount - lastPollCount > static_cast<std::uint32_t>(pollInterval))
@@ -51,14 +81,15 @@ struct TimeControl {
 
 private:
     void readClocks(std::uint32_t moveCount);
+    // The next reading comes after pollInterval + 1 made moves: at the node limit, if near.
+    void nextReadingForNodeLimit();
 };
 
-// A whole new control: moves per period, the period in seconds and the increment in
-// centiseconds, clamped to the range the budget arithmetic allows. A move count below 1
-// means sudden death.
-TimeControl makeLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds = 0);
 std::int32_t clampCentiseconds(std::int64_t centiseconds);
 // Seconds given as a decimal (st 0.5, an increment of 0.1) in whole centiseconds, clamped.
 std::int32_t secondsToCentiseconds(double seconds);
+// A time per move as a search takes it: no time at all cannot be met, and the shortest
+// search still plays a move.
+std::int32_t moveTimeOf(std::int64_t centiseconds);
 
 }  // namespace brindlefox

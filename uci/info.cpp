@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "notation/coordinate.h"
 #include "search/search.h"
-#include "xboard/thinking.h"
+#include "notation/variation.h"
 
 namespace brindlefox {
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "uci/info.h"
 
@@ -63,32 +64,23 @@ std::string shown(const std::string& text) {
     return text.size() > longest ? safe + "..." : safe;
 }
 
-// An optionally signed decimal, saturating far beyond any value a command can mean.
+// An optionally signed decimal, the whole word, saturating far beyond any value a command can
+// mean.
 bool readInteger(const std::string& word, std::int64_t& value) {
-    std::size_t i        = 0;
-    const bool  negative = !word.empty() && word[0] == '-';
-    if (!word.empty() && (word[0] == '-' || word[0] == '+'))
-        ++i;
-    if (i == word.size())
+    const LeadingInteger r =
+        readLeadingInteger(word, std::numeric_limits<std::int64_t>::max() / 10 - 10);
+    if (!r.isWhole(word))
         return false;
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() / 10 - 10;
-    std::int64_t           n    = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9')
-            return false;
-        n = std::min(n * 10 + (word[i] - '0'), most);
-    }
-    value = negative ? -n : n;
+    value = r.value;
     return true;
 }
 
-// e2e4, e7e8q: what can stand in a list of moves.
-bool isMoveShaped(const std::string& word) {
-    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
-    return (word.size() == 4
-            || (word.size() == 5 && std::string("nbrq").find(word[4]) != std::string::npos))
-           && in(word[0], 'a', 'h') && in(word[1], '1', '8') && in(word[2], 'a', 'h')
-           && in(word[3], '1', '8');
+// "nodes N nps R time T", time in milliseconds of wall time since the search began.
+std::string figuresText(std::uint64_t nodes, std::int64_t milliseconds) {
+    const auto          perMs = static_cast<std::uint64_t>(std::max<std::int64_t>(milliseconds, 1));
+    const std::uint64_t nps   = nodes / perMs * 1000 + nodes % perMs * 1000 / perMs;
+    return "nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time "
+           + std::to_string(std::max<std::int64_t>(milliseconds, 0));
 }
 
 // Sets the position and plays the moves on it; the fault, or nothing.
@@ -127,23 +119,15 @@ UciSession::UciSession(std::istream& input, std::ostream& output, std::string na
                        SessionLimits sessionLimits, bool liveInput)
     : Board(sessionLimits.tableEntries), out(output), reader(*input.rdbuf(), liveInput),
       engineName(std::move(name)), limits(sessionLimits) {
-    setPosition(startFen);
-    // Kept by every setLevel: the search asks it at each clock reading inside the tree.
-    timeControl.interrupt        = interruptSearch;
-    timeControl.interruptContext = this;
+    setStartPosition();
 }
 
 void UciSession::say(const std::string& line) {
-    out << line << std::endl;
-    log(line);
+    sayLine(out, line);
+    debugLog.write(line);
 }
 
 void UciSession::info(const std::string& text) { say("info string " + text); }
-
-void UciSession::log(const std::string& line) {
-    if (debugLog.is_open())
-        debugLog << line << std::endl;
-}
 
 void UciSession::run() {
     // The console's prompt stands unended before the word uci: end it, so that the
@@ -162,7 +146,7 @@ void UciSession::run() {
         if (!execute(line))
             break;
     }
-    log("DEBUG: exiting");
+    debugLog.write("DEBUG: exiting");
     debugLog.close();
 }
 
@@ -185,7 +169,7 @@ LineReader::Status UciSession::nextLine(std::string& line, bool wait) {
     for (;;) {
         const auto status = reader.next(line, wait);
         if (status == LineReader::Status::Line)
-            log(">" + line);
+            debugLog.write(">" + line);
         if (status != LineReader::Status::TooLong)
             return status;
         info("line longer than " + std::to_string(LineReader::MaxLineLength) + " bytes ignored");
@@ -232,8 +216,8 @@ void UciSession::setDebug(const std::vector<std::string>& args) {
     const std::string mode = args.empty() ? "" : args.front();
     if (mode == "on") {
         if (!debugging) {
-            debugLog.open("game.log", std::ios::app);
-            log(">debug on");  // read before the log was open
+            debugLog.open();
+            debugLog.write(">debug on");  // read before the log was open
         }
         debugging = true;
     } else if (mode == "off") {
@@ -301,7 +285,7 @@ void UciSession::setMoveOverhead(const std::string& value) {
 
 void UciSession::newGame() {
     transpositionTable.clear();
-    setPosition(startFen);
+    setStartPosition();
 }
 
 void UciSession::setUpPosition(const std::vector<std::string>& args) {
@@ -366,7 +350,7 @@ bool UciSession::go(const std::vector<std::string>& args) {
             info("go: ponder is not supported; searching as without it");
         } else if (w == "searchmoves") {
             info("go: searchmoves is not supported; searching every move");
-            while (i + 1 < args.size() && isMoveShaped(args[i + 1]))
+            while (i + 1 < args.size() && isMoveWord(args[i + 1]))
                 ++i;
         } else if (w == "mate") {
             std::int64_t ignored = 0;
@@ -378,69 +362,46 @@ bool UciSession::go(const std::vector<std::string>& args) {
         }
     }
 
-    // The limits: the mover's clock, a time per move, a depth, a node count; none of them
-    // leaves a search that only stop ends. Values out of range are taken as their bound.
+    // The limits: the mover's clock, a time per move, a depth, a node count. Values out of
+    // range are taken as their bound.
     constexpr std::int64_t NotGiven = GoRequest::NotGiven;
     const Color            us       = sideToMove();
     const bool             perMove  = !r.infinite && r.moveTime != NotGiven;
     const bool             clock    = !r.infinite && !perMove && r.time[us] != NotGiven;
-    setLevel(1, 10'000'000);
+    SearchLimits           searchLimits;
+    searchLimits.infinite = !perMove && !clock;
     if (perMove)
-        setMoveTime(std::max<std::int64_t>(r.moveTime, 0) / 10);
+        searchLimits.moveTime = moveTimeOf(std::max<std::int64_t>(r.moveTime, 0) / 10);
     else if (clock)
         // The overhead is what the move takes to reach the interface's clock: kept back from
         // the time left. An empty clock still gets the first iteration's move.
-        setClock(static_cast<int>(std::clamp<std::int64_t>(r.movesToGo, 0, 1'000'000)),
-                 std::max<std::int64_t>(r.time[us] - moveOverhead, 0) / 10,
-                 std::max<std::int64_t>(r.increment[us], 0) / 10);
-    const bool limited = r.depth != NotGiven || r.nodes != NotGiven;
-    int        depth   = MaxSearchDepth;
+        timeControl.setClock(static_cast<int>(std::clamp<std::int64_t>(r.movesToGo, 0, 1'000'000)),
+                             std::max<std::int64_t>(r.time[us] - moveOverhead, 0) / 10,
+                             std::max<std::int64_t>(r.increment[us], 0) / 10);
     if (r.depth != NotGiven)
-        depth = static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
+        searchLimits.depth = static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
+    searchLimits.depth = std::min(searchLimits.depth, limits.maxSearchDepth);
+    if (r.nodes != NotGiven)
+        searchLimits.nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
 
-    search           = Search{};
-    search.holdMove  = r.infinite && !limited;
-    search.nodeLimit = r.nodes == NotGiven
-                           ? std::numeric_limits<std::uint64_t>::max()
-                           : static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
+    search          = Search{};
+    search.holdMove = r.infinite && r.depth == NotGiven && r.nodes == NotGiven;
 
     // No move only when there is no legal one: the search always scores a root move first.
     // (Trying the moves here would reorder the piece lists, and so the search.)
-    const Move best = findBestMove(*this, std::min(depth, limits.maxSearchDepth) + 1, *this);
+    const SearchResult result = findBestMove(*this, searchLimits, *this);
+    const Move         best   = result.move;
     if (best.isNull())
         say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
     while (search.holdMove && !search.stopped)
         readDuringSearch(true);
     if (search.quit)
         return false;
-    if (!best.isNull()) {
+    if (!best.isNull())
         // The totals, for a search that the clock or stop cut short of a thinking line.
-        countNodes(nodeCount);
-        say("info " + figuresText());
-    }
+        say("info " + figuresText(result.nodes, result.milliseconds));
     say("bestmove " + (best.isNull() ? std::string("0000") : moveToText(best)));
     return true;
-}
-
-bool UciSession::interruptSearch(void* session) {
-    auto& s = *static_cast<UciSession*>(session);
-    s.countNodes(s.nodeCount);
-    if (s.search.nodes >= s.search.nodeLimit)
-        return true;
-    s.nextReadingForNodeLimit();
-    return s.readDuringSearch(false);
-}
-
-void UciSession::nextReadingForNodeLimit() {
-    // The clock is next read after pollInterval + 1 made moves: at the limit, if it is near.
-    const std::uint64_t left = search.nodeLimit - search.nodes;
-    if (left <= static_cast<std::uint64_t>(TimeControl::SearchPollInterval))
-        timeControl.pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
-}
-
-void UciSession::countNodes(std::uint32_t count) {
-    search.nodes += static_cast<std::uint32_t>(count - search.lastCount);
-    search.lastCount = count;
 }
 
 bool UciSession::readDuringSearch(bool wait) {
@@ -479,29 +440,17 @@ bool UciSession::readDuringSearch(bool wait) {
 }
 
 void UciSession::searchStarted(Board&) {
-    search.nodes     = 0;
-    search.lastCount = 0;
-    nextReadingForNodeLimit();
     if (debugging)
         info("allocated " + std::to_string(timeControl.allocatedTime) + " centiseconds");
 }
 
-std::string UciSession::figuresText() const {
-    const std::int64_t ms =
-        std::max<std::int64_t>((TimeControl::readWallClock() - timeControl.wallStart) / 1000, 0);
-    const auto          perMs = static_cast<std::uint64_t>(std::max<std::int64_t>(ms, 1));
-    const std::uint64_t nps   = search.nodes / perMs * 1000 + search.nodes % perMs * 1000 / perMs;
-    return "nodes " + std::to_string(search.nodes) + " nps " + std::to_string(nps) + " time "
-           + std::to_string(ms);
-}
-
 void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
-    countNodes(figures.nodes);
     // A root without a legal move is answered once the search ends.
     if (figures.move.isNull())
         return;
     std::string line = "info depth " + std::to_string(figures.depth) + " score "
-                       + uciScore(figures.score, figures.depth) + " " + figuresText();
+                       + uciScore(figures.score, figures.depth) + " "
+                       + figuresText(figures.totalNodes, figures.milliseconds);
     say(line + " pv " + uciVariation(board, figures.depth, figures.move));
 }
 

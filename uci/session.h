@@ -2,15 +2,15 @@
 
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "io/debug_log.h"
+#include "io/line_reader.h"
 #include "search/search.h"
-#include "uci/line_reader.h"
-#include "xboard/session.h"
+#include "search/search_limits.h"
 
 namespace brindlefox {
 
@@ -40,17 +40,14 @@ public:
     int           hashMiB      = DefaultHashMiB;
     int           moveOverhead = DefaultMoveOverhead;
     bool          debugging = false;
-    std::ofstream debugLog;  // game.log, open while debug is on
+    DebugLog      debugLog;  // open while debug is on
 
 private:
-    // What the current go asked for and how far the search has come.
+    // What the current go asked for beyond its limits, and how it ended.
     struct Search {
-        bool          holdMove  = false;  // infinite: the answer waits for stop
-        std::uint64_t nodeLimit = 0;
-        std::uint64_t nodes     = 0;  // made moves, counted on past the 32-bit counter
-        std::uint32_t lastCount = 0;
-        bool          stopped   = false;
-        bool          quit      = false;
+        bool holdMove = false;  // infinite: the answer waits for stop
+        bool stopped  = false;
+        bool quit     = false;
     };
 
     // A line's first command word and the words after it, and the line's first word when
@@ -78,19 +75,14 @@ private:
     // Reads what has arrived during the search (waiting for it when asked): isready is
     // answered, stop and quit end the search, debug is switched, and the rest is held for
     // afterwards. True once the search is to stop.
-    bool        readDuringSearch(bool wait);
-    static bool interruptSearch(void* session);
-    void        countNodes(std::uint32_t nodeCount);
-    void        nextReadingForNodeLimit();
+    bool readDuringSearch(bool wait);
 
+    bool interruptSearch() override { return readDuringSearch(false); }
     void searchStarted(Board& board) override;
     void thinking(Board& board, const ThinkingFigures& figures) override;
-    // "nodes N nps R time T", time in milliseconds of wall time since the search began.
-    std::string figuresText() const;
 
     void say(const std::string& line);
     void info(const std::string& text);
-    void log(const std::string& line);
 
     std::ostream&           out;
     LineReader              reader;

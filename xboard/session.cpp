@@ -6,7 +6,9 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
+#include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "search/search.h"
 #include "xboard/thinking.h"
@@ -20,55 +22,38 @@ namespace {
 const std::pair<const char*, const char*> xboardFeatures[] = {
     {"setboard", "1"}, {"ping", "1"}, {"done", "1"}};
 
-// The leading integer of a piece of a level base, 0 when it holds none; saturates far
-// beyond any time a clock can hold.
-std::int64_t leadingInteger(const std::string& text) {
-    std::size_t i        = 0;
-    bool        negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), 1'000'000'000'000);
-    return negative ? -value : value;
-}
-
-bool isMoveShaped(const std::string& word) {
-    auto between = [](char ch, char low, char high) {
-        return static_cast<signed char>(ch) >= low && static_cast<signed char>(ch) <= high;
-    };
-    return (word.size() == 4 || word.size() == 5) && between(word[0], 'a', 'h')
-        && between(word[1], '1', '8') && between(word[2], 'a', 'h') && between(word[3], '1', '8');
-}
-
 }  // namespace
 
 XboardSession::XboardSession(std::istream& input, std::ostream& output, SessionLimits sessionLimits)
-    : Board(sessionLimits.tableEntries), in(input), out(output), limits(sessionLimits) {
+    : Board(sessionLimits.tableEntries), thinking(output), in(input), out(output),
+      limits(sessionLimits) {
     // A position from the start, so that a move or go before new has kings to work with.
-    setFromFen(startFen);
+    setStartPosition();
 }
 
-void XboardSession::say(const std::string& line) { out << line << std::endl; }
+void XboardSession::say(const std::string& line) { sayLine(out, line); }
 
-void XboardSession::log(const std::string& line) { debugLog << line << std::endl; }
+void XboardSession::sayFinal(const std::string& line) {
+    say(line);
+    debugLog.write(line);
+}
 
 void XboardSession::run() {
     std::signal(SIGINT, SIG_IGN);
     say("");
-    debugLog.open("game.log", std::ios::app);
-    log("DEBUG: Brindlefox starting");
+    debugLog.open();
+    debugLog.write("DEBUG: Brindlefox starting");
     std::string word;
     while (in >> word) {
         // The interface's verdict on a feature, whenever it comes: the name it repeats is
         // consumed with it, and neither is logged.
         if ((word == "accepted" || word == "rejected") && skipFeatureName())
             continue;
-        log(">" + word);
+        debugLog.write(">" + word);
         if (word == "quit" || !execute(word))
             break;
     }
-    log("DEBUG: exiting");
+    debugLog.write("DEBUG: exiting");
     debugLog.close();
 }
 
@@ -108,7 +93,7 @@ bool XboardSession::execute(const std::string& word) {
                 say(std::string("feature ") + name + "=" + value);
     } else if (word == "new") {
         transpositionTable.clear();
-        setFromFen(startFen);
+        setStartPosition();
         maxDepth  = DefaultMaxDepth;  // a depth limit lasts one game
         gameMoves = {};
         forceMode = false;
@@ -166,14 +151,14 @@ bool XboardSession::execute(const std::string& word) {
         if (r == Read::End)
             return false;
         if (r == Read::Ok)
-            setMoveTime(secondsToCentiseconds(seconds));
+            moveTime = moveTimeOf(secondsToCentiseconds(seconds));
     } else if (word == "time" || word == "otim" || word == "sd") {
         Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
         if (r == Read::Ok) {
             if (word == "time")
-                setRemainingTime(n);
+                timeControl.setRemainingTime(n);
             else if (word == "sd")
                 maxDepth = n;
         }
@@ -194,23 +179,31 @@ bool XboardSession::execute(const std::string& word) {
 }
 
 void XboardSession::handleLevel(int moves, const std::string& base, std::int32_t increment) {
+    // Only the leading integer of each piece counts, 0 when it holds none; saturated far
+    // beyond any time a clock can hold.
+    auto piece = [](std::string_view text) {
+        return readLeadingInteger(text, 1'000'000'000'000).value;
+    };
     std::int64_t seconds;
     auto         colon = base.find(':');
     if (colon == std::string::npos)
-        seconds = leadingInteger(base) * 60;
+        seconds = piece(base) * 60;
     else
-        seconds = leadingInteger(base.substr(0, colon)) * 60 + leadingInteger(base.substr(colon + 1));
-    setLevel(moves, seconds, increment);
+        seconds = piece(std::string_view(base).substr(0, colon)) * 60
+                + piece(std::string_view(base).substr(colon + 1));
+    timeControl.setLevel(moves, seconds, increment);
+    moveTime = 0;  // a level ends a time per move
     if (increment == 0)
-        log("> level " + std::to_string(moves) + " " + std::to_string(timeControl.baseTime / 100));
+        debugLog.write("> level " + std::to_string(moves) + " "
+                       + std::to_string(timeControl.baseTime / 100));
 }
 
 void XboardSession::handleMove(const std::string& word) {
-    if (!isMoveShaped(word) || parseMove(*this, word).isNull()) {
-        log("DEBUG: ignoring: " + word);
+    if (!isMoveWord(word)) {
+        debugLog.write("DEBUG: ignoring: " + word);
         return;
     }
-    log("DEBUG: move parsed: " + word);
+    debugLog.write("DEBUG: move parsed: " + word);
     if (positionRefused || !applyMoveText(word)) {
         say("Illegal move: " + word);
         return;
@@ -222,11 +215,8 @@ void XboardSession::handleMove(const std::string& word) {
     // In force mode the interface is feeding moves and no reply is due: searching here only
     // spends the clock (and a manager waiting for a ping's answer takes a long search for a
     // stall). Only the end of the game is told.
-    if (!hasLegalMove()) {
-        const std::string line = resultLine();
-        say(line);
-        log(line);
-    }
+    if (!hasLegalMove())
+        sayFinal(resultLine());
 }
 
 std::string XboardSession::resultLine() const {
@@ -255,16 +245,16 @@ bool XboardSession::applyMoveText(const std::string& text) {
 }
 
 void XboardSession::think() {
-    if (showBoard) {
+    if (thinking.show) {
         printBoardDiagram(out, squares);
         out << std::endl;
         out << " " << timeControl.allocatedTime / 100.0 << " seconds alocated to play" << std::endl;
         out << std::endl;
     }
-    const std::int64_t depth = std::min(maxDepth, limits.maxSearchDepth);
-    const int depthLimit = static_cast<int>(std::min<std::int64_t>(depth + 1, MaxSearchDepth + 1));
-    ThinkingPrinter printer(out);
-    const Move      m = findBestMove(*this, depthLimit, printer);
+    SearchLimits searchLimits;
+    searchLimits.depth    = std::min(maxDepth, limits.maxSearchDepth);
+    searchLimits.moveTime = moveTime;
+    const Move m          = findBestMove(*this, searchLimits, thinking).move;
 
     std::string line;
     if (m.isNull()) {
@@ -274,8 +264,7 @@ void XboardSession::think() {
         applyMoveText(verdict);
         line = "move " + verdict;
     }
-    say(line);
-    log(line);
+    sayFinal(line);
 }
 
 }  // namespace brindlefox

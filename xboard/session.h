@@ -1,24 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <iosfwd>
 #include <stack>
 #include <string>
 
 #include "board/board.h"
+#include "io/debug_log.h"
+#include "search/search_limits.h"
+#include "xboard/thinking.h"
 
 namespace brindlefox {
-
-inline const std::string startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Limits a test harness can set on a session; users cannot reach them.
-struct SessionLimits {
-    std::int32_t tableEntries   = TranspositionTable::DefaultEntryCount;
-    int          maxSearchDepth = MaxDepthUnlimited;
-    int          maxTableMiB    = 1 << 30;  // larger tables fail as if memory ran out
-    static constexpr int MaxDepthUnlimited = 1 << 30;
-};
 
 // The xboard protocol: a Board plus the game as the interface sees it.
 class XboardSession : public Board {
@@ -36,8 +28,12 @@ public:
     static constexpr int DefaultMaxDepth = 256;
     int                  maxDepth        = DefaultMaxDepth;
     std::stack<Move> gameMoves;
-    std::ofstream    debugLog;
+    DebugLog         debugLog;
     bool             forceMode = true;
+    // A fixed time per move in centiseconds, set by st until the next level; 0 for none.
+    std::int32_t moveTime = 0;
+    // The thinking output; its switch also governs the board diagram.
+    ThinkingPrinter thinking;
 
 private:
     enum class Read { Ok, Invalid, End };
@@ -49,12 +45,13 @@ private:
     // After accepted or rejected: consumes the feature name on the same line, or answers
     // false when the line ends there.
     bool skipFeatureName();
-    void log(const std::string& line);
     void say(const std::string& line);
     void handleLevel(int moves, const std::string& base, std::int32_t increment);
     void handleMove(const std::string& word);
     // The result the side to move faces when it has no move.
     std::string resultLine() const;
+    // Writes the final line of a turn to the interface and to the log.
+    void sayFinal(const std::string& line);
 
     std::istream& in;
     std::ostream& out;

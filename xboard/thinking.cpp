@@ -6,24 +6,16 @@
 #include "board/board.h"
 #include "notation/coordinate.h"
 #include "notation/san.h"
+#include "notation/variation.h"
 
 namespace brindlefox {
 
-void printThinkingHeader(const Board& board, std::ostream& out) {
-    if (!board.showBoard)
-        return;
+void printThinkingHeader(std::ostream& out) {
     out << std::setw(4) << "ply" << std::setw(10) << "score" << std::setw(10) << "time"
         << std::setw(10) << "nodes" << std::setw(10) << "pv" << std::endl;
 }
 
-void printThinkingLine(Board& board, int depth, int score, Move m, std::ostream& out) {
-    const int elapsed = board.timeControl.elapsedCentiseconds();
-    printThinkingLine(board, {depth, score, elapsed, board.nodeCount, m}, out);
-}
-
 void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostream& out) {
-    if (!board.showBoard)
-        return;
     const int  depth = figures.depth;
     const Move m     = figures.move;
     // The nodes were counted before the variation is built: its makes show in later lines.
@@ -37,18 +29,6 @@ void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostrea
         out << pvText(board, depth, m);
     }
     out << std::endl;
-}
-
-void walkVariation(Board& board, int remainingDepth, Move m, VariationVisitor& visitor) {
-    visitor.beforeMove(board, m);
-    if (m.isNull() || !board.hasRoom())
-        return;
-    board.makeMove(m);
-    visitor.afterMove(board);
-    const Transposition& e = board.transpositionTable.probe(board.currentNode().hashKey);
-    if (remainingDepth >= 1 && isPlausible(board, e.move) && e.bound < NoBound)
-        walkVariation(board, remainingDepth - 1, e.move, visitor);
-    board.unmakeMove(m);
 }
 
 std::string pvText(Board& board, int remainingDepth, Move m) {

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         requireSound(session, "after the UCI loop");
         require(session.top <= UciSession::MaxPositionMoves,
                 "a game longer than a position may list");
-        require(!session.debugLog.is_open(), "log left open");
+        require(!session.debugLog.isOpen(), "log left open");
     }
     require(out.str().rfind("\nid name Brindlefox\n", 0) == 0,
             "the mode did not start with an empty line and its name");

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         requireSound(session, "after the protocol loop");
         require(session.top == static_cast<std::int32_t>(session.gameMoves.size()),
                 "plies on the stack differ from the recorded moves");
-        require(!session.debugLog.is_open(), "log left open");
+        require(!session.debugLog.isOpen(), "log left open");
     }
     require(out.str().rfind("\n", 0) == 0, "the loop did not start with an empty line");
     requireEveryLine(out.str(), isProtocolLine);

@@ -49,7 +49,7 @@ GameState::GameState(const XboardSession& s)
       baseTime(s.timeControl.baseTime),
       remainingTime(s.timeControl.remainingTime),
       increment(s.timeControl.increment),
-      moveTime(s.timeControl.moveTime) {
+      moveTime(s.moveTime) {
     // Colour and type only: a capture made and taken back (as the legality test does) may
     // return its piece to another slot of its list.
     for (const Piece p : s.squares)
@@ -96,7 +96,7 @@ XboardResult runXboard(const std::string& input, int maxSearchDepth) {
     limits.tableEntries   = 4096;
     limits.maxSearchDepth = maxSearchDepth;
     result.session        = std::make_unique<XboardSession>(in, out, limits);
-    result.session->showBoard = false;
+    result.session->thinking.show = false;
     result.session->run();
     result.out = out.str();
     std::ifstream     log("game.log");

@@ -226,7 +226,7 @@ TEST(XboardHostile, IncrementsAndTimesPerMove) {
         EXPECT_EQ(tc.movesPerControl, c.moves);
         EXPECT_EQ(tc.baseTime, c.baseTime);
         EXPECT_EQ(tc.increment, c.increment);
-        EXPECT_EQ(tc.moveTime, c.moveTime);
+        EXPECT_EQ(r.session->moveTime, c.moveTime);
         EXPECT_EQ(contains(r.log, "> level " + std::to_string(c.moves) + " " + std::to_string(c.baseTime / 100)),
                   c.logged);
     }

@@ -35,15 +35,17 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
-// A search with its thinking output written to out, as the xboard session writes it.
-Move searchPrinting(Board& b, int depthLimit, std::ostream& out) {
+// A search with its thinking output written to out (while show is on), as the xboard
+// session writes it.
+Move searchPrinting(Board& b, int depthLimit, std::ostream& out, bool show = true) {
     ThinkingPrinter printer(out);
+    printer.show = show;
     return findBestMove(b, depthLimit, printer);
 }
 
-std::string headerText(const Board& b) {
+std::string headerText() {
     std::ostringstream out;
-    printThinkingHeader(b, out);
+    printThinkingHeader(out);
     return out.str();
 }
 
@@ -75,7 +77,7 @@ class MateInN : public ::testing::TestWithParam<MateCase> {};
 TEST_P(MateInN, FoundWithTheMateScoreOfItsDepth) {
     const MateCase& c = GetParam();
     auto            b = boardAt(c.fen);
-    b->setLevel(1, 100000);
+    b->timeControl.setLevel(1, 100000);
     std::ostringstream out;
     const Move         m = searchPrinting(*b, c.depth + 1, out);
     EXPECT_EQ(moveToText(m), c.move);
@@ -117,7 +119,7 @@ TEST(FindBestMove, DepthLimitOneSearchesNothing) {
         auto               b = boardAt(testing::StartFen);
         std::ostringstream out;
         EXPECT_EQ(searchPrinting(*b, limit, out), NullMove);
-        EXPECT_EQ(out.str(), headerText(*b));
+        EXPECT_EQ(out.str(), headerText());
         EXPECT_EQ(b->nodeCount, 0u);
     }
 }
@@ -126,7 +128,7 @@ TEST(FindBestMove, NoLegalRootMove) {
     for (const char* fen : {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1",  // mated
                             "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {     // stalemated
         auto b = boardAt(fen);
-        b->setLevel(1, 100000);
+        b->timeControl.setLevel(1, 100000);
         std::ostringstream out;
         EXPECT_EQ(searchPrinting(*b, 4, out), NullMove) << fen;
         const auto text = lines(out.str());
@@ -151,7 +153,6 @@ struct StopFixture : ::testing::Test {
     int                    legalRootMoves = 0;
 
     void SetUp() override {
-        b->showBoard = false;
         MoveList list = b->generateMoves(false);
         for (int i = 0; i < list.count; ++i) {
             b->makeMove(list.at(i));
@@ -166,7 +167,7 @@ struct StopFixture : ::testing::Test {
         FakeClock::reads      = 0;
         FakeClock::jumpAtRead = read;
         std::ostringstream out;
-        const Move m = searchPrinting(*b, 10, out);
+        const Move m = searchPrinting(*b, 10, out, false);
         EXPECT_EQ(out.str(), "");
         return m;
     }
@@ -205,8 +206,7 @@ TEST(FindBestMove, StopsOnWhicheverClockRunsAhead) {
     for (const Case& c : {Case{"a third of a processor: the wall clock", 1, 3},
                           Case{"the processor clock ahead", 3, 1}, Case{"both alike", 1, 1}}) {
         auto b = boardAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-        b->setLevel(1, 2);
-        b->showBoard = false;
+        b->timeControl.setLevel(1, 2);
         SearchDrivenClocks clocks(*b, c.processor, c.wall);
         const Move         m = findBestMove(*b, 40);
         EXPECT_FALSE(m.isNull()) << c.what;
@@ -258,11 +258,10 @@ TEST(FindBestMove, AfterALongGame) {
     for (int i = 0; i < 1000; ++i)
         b->makeMove(parseMove(*b, cycle[i % 4]));
     ASSERT_EQ(b->top, 1302);
-    b->setLevel(1, 100000);
-    b->showBoard = false;
+    b->timeControl.setLevel(1, 100000);
     std::ostringstream out;
     const Node before = b->currentNode();
-    const Move m      = searchPrinting(*b, 6, out);
+    const Move m      = searchPrinting(*b, 6, out, false);
     EXPECT_TRUE(isLegal(*b, m)) << m;
     EXPECT_EQ(b->currentNode(), before);
 }
@@ -272,12 +271,11 @@ TEST(FindBestMove, OnANearlyFullNodeStack) {
     const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; b->top < NodeCapacity - 2; ++i)
         b->makeMove(parseMove(*b, cycle[i % 4]));
-    b->setLevel(1, 100000);
-    b->showBoard = false;
+    b->timeControl.setLevel(1, 100000);
     std::ostringstream out;
-    EXPECT_TRUE(isLegal(*b, searchPrinting(*b, 5, out)));
+    EXPECT_TRUE(isLegal(*b, searchPrinting(*b, 5, out, false)));
     b->makeMove(parseMove(*b, "e2e4"));
-    EXPECT_EQ(searchPrinting(*b, 5, out), NullMove) << "no room for a root move";
+    EXPECT_EQ(searchPrinting(*b, 5, out, false), NullMove) << "no room for a root move";
 }
 
 }  // namespace

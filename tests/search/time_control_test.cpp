@@ -24,7 +24,7 @@ TEST(TimeControl, Budgets) {
     Board     b(16);
     EXPECT_EQ(budgetAt(b.timeControl, 0), 600) << "fresh: 24000 / 40";
 
-    b.setLevel(40, 300);  // level 40 5 0
+    b.timeControl.setLevel(40, 300);  // level 40 5 0
     EXPECT_EQ(budgetAt(b.timeControl, 0), 750);
     EXPECT_EQ(budgetAt(b.timeControl, 57), 750) << "fresh after level, whatever the ply";
 
@@ -54,10 +54,10 @@ TEST(TimeControl, SuddenDeathDividesAsIfFortyMovesWereLeft) {
     FakeClock clock;
     for (int moves : {0, -1, INT_MIN}) {
         Board b(16);
-        b.setLevel(moves, 300);
+        b.timeControl.setLevel(moves, 300);
         b.timeControl.startSearch(10);
         EXPECT_EQ(b.timeControl.allocatedTime, 30000 / 40) << moves;
-        b.setRemainingTime(20000);
+        b.timeControl.setRemainingTime(20000);
         b.timeControl.startSearch(11);
         EXPECT_EQ(b.timeControl.allocatedTime, 20000 / 40) << moves;
     }
@@ -66,12 +66,12 @@ TEST(TimeControl, SuddenDeathDividesAsIfFortyMovesWereLeft) {
 TEST(TimeControl, HugeAndNegativeTimesAreClamped) {
     FakeClock clock;
     Board     b(16);
-    b.setLevel(40, INT_MAX);
+    b.timeControl.setLevel(40, INT_MAX);
     EXPECT_EQ(b.timeControl.baseTime, TimeControl::MaxCentiseconds);
     b.timeControl.startSearch(0);
     EXPECT_EQ(b.timeControl.allocatedTime, TimeControl::MaxCentiseconds / 40);
 
-    b.setLevel(1, INT64_MAX);
+    b.timeControl.setLevel(1, INT64_MAX);
     b.timeControl.startSearch(0);
     EXPECT_EQ(b.timeControl.allocatedTime, TimeControl::MaxCentiseconds);
     // The longest budget is still reached by a long enough search.
@@ -80,12 +80,12 @@ TEST(TimeControl, HugeAndNegativeTimesAreClamped) {
     FakeClock::now += 10000;
     EXPECT_TRUE(b.timeControl.isTimeUp());
 
-    b.setRemainingTime(INT64_MAX);
+    b.timeControl.setRemainingTime(INT64_MAX);
     EXPECT_EQ(b.timeControl.remainingTime, TimeControl::MaxCentiseconds);
-    b.setRemainingTime(INT64_MIN);
+    b.timeControl.setRemainingTime(INT64_MIN);
     EXPECT_EQ(b.timeControl.remainingTime, 0);
 
-    b.setLevel(40, -5);
+    b.timeControl.setLevel(40, -5);
     b.timeControl.startSearch(0);
     EXPECT_EQ(b.timeControl.allocatedTime, 0);
 }
@@ -146,36 +146,40 @@ TEST(TimeControl, IncrementsAndFixedTimesPerMove) {
         int         ply;
         int         budget;
     };
+    SearchLimits limits;
     auto run = [&](const char* control, std::initializer_list<Step> steps) {
         for (const Step& s : steps) {
             if (s.remaining >= 0)
-                b.setRemainingTime(s.remaining);
-            b.timeControl.startSearch(s.ply);
+                b.timeControl.setRemainingTime(s.remaining);
+            b.timeControl.startSearch(s.ply, limits);
             EXPECT_EQ(b.timeControl.allocatedTime, s.budget) << control << ": " << s.what;
         }
     };
 
-    b.setLevel(0, 60, 100);  // level 0 1 1
+    b.timeControl.setLevel(0, 60, 100);  // level 0 1 1
     run("level 0 1 1", {{"fresh: 6000 / 40 + 2 * 100", -1, 0, 350},
                         {"3000 / 40 + 200", 3000, 1, 275},
                         {"never more than the clock holds", 100, 2, 100},
                         {"an empty clock", 0, 3, 0}});
 
-    b.setLevel(40, 300, 200);  // level 40 5 2
+    b.timeControl.setLevel(40, 300, 200);  // level 40 5 2
     run("level 40 5 2", {{"fresh: 750 + 400", -1, 0, 1150},
                          {"10000 / (40 - 22) + 400", 10000, 45, 955},
                          {"divisor 1: the whole clock at most", 10000, 79, 10000}});
 
-    b.setMoveTime(100);  // st 1
+    limits.moveTime = moveTimeOf(100);  // st 1
     run("st 1", {{"a second less 5 cs, doubled", 5000, 7, 190},
                  {"whatever the clock says", 20, 8, 190}});
-    b.setMoveTime(secondsToCentiseconds(0.5));
+    limits.moveTime = moveTimeOf(secondsToCentiseconds(0.5));
     run("st 0.5", {{"50 less 2, doubled", -1, 9, 96}});
-    b.setMoveTime(0);
+    limits.moveTime = moveTimeOf(0);
     run("st 0", {{"still a search", -1, 10, 0}});
 
-    b.setLevel(40, 300);  // level ends the fixed time per move
+    limits = SearchLimits{};  // the session's level ends the fixed time per move
+    b.timeControl.setLevel(40, 300);
     run("level 40 5 0", {{"as before", -1, 0, 750}});
+    limits.infinite = true;
+    run("no time limit", {{"the longest budget", 5000, 3, TimeControl::MaxCentiseconds}});
 }
 
 TEST(TimeControl, DecimalSeconds) {
@@ -188,20 +192,57 @@ TEST(TimeControl, DecimalSeconds) {
     EXPECT_EQ(secondsToCentiseconds(1e300), TimeControl::MaxCentiseconds);
 }
 
-TEST(TimeControl, AnInterruptStopsTheSearchAtTheNextReading) {
-    FakeClock   clock;
+TEST(TimeControl, TheHookIsAskedAtTheReadingsOfItsOwnSearchOnly) {
+    FakeClock clock;
+    struct Counting : ClockReadingHook {
+        int  asked = 0;
+        bool interruptSearch() override { return ++asked >= 2; }
+    } hook;
     TimeControl tc;
-    static int  asked = 0;
-    asked             = 0;
-    tc.interrupt      = [](void*) { return ++asked >= 2; };
-    tc.startSearch(0);
+    tc.startSearch(0, {}, &hook);
     EXPECT_FALSE(tc.pollTime(5000));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hook.asked, 1);
     EXPECT_FALSE(tc.pollTime(9000)) << "no reading yet";
     EXPECT_TRUE(tc.pollTime(9097));
     EXPECT_TRUE(tc.isTimeUp()) << "the root sees the stop as well";
+    // A new control between searches keeps nothing of the last search, and the next
+    // search without a hook asks none.
+    tc.setLevel(40, 300);
     tc.startSearch(0);
     EXPECT_FALSE(tc.isTimeUp()) << "a new search starts afresh";
+    EXPECT_FALSE(tc.pollTime(5000));
+    EXPECT_EQ(hook.asked, 2);
+}
+
+// The moves made are counted on past the 32-bit counter, and a node limit brings the
+// reading before it forward so that the search stops there.
+TEST(TimeControl, NodeLimitsAndTheWideCount) {
+    FakeClock    clock;
+    TimeControl  tc;
+    SearchLimits limits;
+    limits.nodes = 10000;
+    tc.startSearch(0, limits);
+    EXPECT_FALSE(tc.pollTime(4097));
+    EXPECT_FALSE(tc.pollTime(8194));
+    EXPECT_FALSE(tc.pollTime(9999)) << "read at 10000, no earlier";
+    EXPECT_TRUE(tc.pollTime(10000));
+    EXPECT_EQ(tc.nodesAt(10000), 10000u);
+
+    limits.nodes = 3;
+    tc.startSearch(0, limits);
+    EXPECT_FALSE(tc.pollTime(2));
+    EXPECT_TRUE(tc.pollTime(3));
+
+    tc.startSearch(0);
+    std::uint32_t count = 0;
+    std::uint64_t made  = 0;
+    for (int i = 0; i < 1'100'000; ++i) {
+        count += 4097;
+        made += 4097;
+        tc.pollTime(count);
+    }
+    EXPECT_GT(made, std::uint64_t{1} << 32);
+    EXPECT_EQ(tc.nodesAt(count + 5), made + 5);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "notation/coordinate.h"
 #include "search/search.h"
 #include "uci/info.h"
-#include "xboard/session.h"
 #include "tests/search/search_helpers.h"
 #include "xboard/thinking.h"
 

@@ -51,43 +51,47 @@ TEST(UciGo, ClocksMapOntoTheBudgetOfLevelAndTime) {
     struct Case {
         const char*  name;
         std::string  input;
-        std::int32_t movesPerControl, baseTime, increment, moveTime, allocatedTime;
+        std::int32_t movesPerControl, baseTime, increment, allocatedTime;
     };
     const std::string black = "position startpos moves e2e4\n";
 
+    // A go without the mover's clock leaves the clock as it was (here the defaults, 40 moves
+    // in 24000) and sets only the budget of its search.
     const Case cases[] = {
         // The clock less the default Move Overhead of 10 ms.
-        {"sudden death", "go wtime 60000 btime 30000\n", 0, 5999, 0, 0, 5999 / 40},
-        {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 5999, 100, 0, 149 + 200},
-        {"moves to go", "go wtime 60000 movestogo 20\n", 20, 5999, 0, 0, 299},
-        {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 2999, 50, 0,
+        {"sudden death", "go wtime 60000 btime 30000\n", 0, 5999, 0, 5999 / 40},
+        {"with an increment", "go wtime 60000 btime 30000 winc 1000\n", 0, 5999, 100, 149 + 200},
+        {"moves to go", "go wtime 60000 movestogo 20\n", 20, 5999, 0, 299},
+        {"Black's clock", black + "go wtime 60000 btime 30000 winc 1000 binc 500\n", 0, 2999, 50,
          74 + 100},
-        {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 9, 500, 0, 9},
-        {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 122, 1, 0, 3 + 2},
+        {"an increment larger than the clock", "go wtime 100 winc 5000\n", 0, 9, 500, 9},
+        {"milliseconds below a centisecond", "go wtime 1239 winc 19\n", 0, 122, 1, 3 + 2},
         {"a clock beyond the longest", "go wtime 99999999999999999999\n", 0,
-         TimeControl::MaxCentiseconds, 0, 0, TimeControl::MaxCentiseconds / 40},
-        {"a clock below zero", "go wtime -500 winc -100\n", 0, 0, 0, 0, 0},
-        {"a clock below the overhead", "go wtime 9 winc 1000\n", 0, 0, 100, 0, 0},
-        {"no overhead", "setoption name Move Overhead value 0\ngo wtime 60000\n", 0, 6000, 0, 0,
+         TimeControl::MaxCentiseconds, 0, TimeControl::MaxCentiseconds / 40},
+        {"a clock below zero", "go wtime -500 winc -100\n", 0, 0, 0, 0},
+        {"a clock below the overhead", "go wtime 9 winc 1000\n", 0, 0, 100, 0},
+        {"no overhead", "setoption name Move Overhead value 0\ngo wtime 60000\n", 0, 6000, 0,
          6000 / 40},
         {"the longest overhead", "setoption name move overhead value 5000\ngo wtime 60000\n", 0,
-         5500, 0, 0, 5500 / 40},
+         5500, 0, 5500 / 40},
         {"an overhead out of range changes nothing",
          "setoption name Move Overhead value 5001\nsetoption name Move Overhead value -1\n"
          "setoption name Move Overhead value 1ms\ngo wtime 60000\n",
-         0, 5999, 0, 0, 5999 / 40},
+         0, 5999, 0, 5999 / 40},
         {"the overhead is not kept back from a time per move",
-         "setoption name Move Overhead value 1000\ngo movetime 2000\n", 1, 1'000'000'000, 0, 200,
+         "setoption name Move Overhead value 1000\ngo movetime 2000\n", 40, 24000, 0,
          2 * (200 - 5)},
-        {"time per move", "go movetime 2000\n", 1, 1'000'000'000, 0, 200, 2 * (200 - 5)},
-        {"time per move wins over the clock", "go movetime 2000 wtime 1000\n", 1, 1'000'000'000, 0,
-         200, 390},
-        {"no time per move at all", "go movetime 0\n", 1, 1'000'000'000, 0, 1, 0},
-        {"infinite ignores the clock", "go infinite wtime 1000\n", 1, 1'000'000'000, 0, 0,
-         1'000'000'000},
-        {"only the other side's clock", "go btime 1000\n", 1, 1'000'000'000, 0, 0, 1'000'000'000},
-        {"moves to go without a clock", "go movestogo 5 depth 3\n", 1, 1'000'000'000, 0, 0,
-         1'000'000'000},
+        {"time per move", "go movetime 2000\n", 40, 24000, 0, 2 * (200 - 5)},
+        {"time per move wins over the clock", "go movetime 2000 wtime 1000\n", 40, 24000, 0, 390},
+        {"no time per move at all", "go movetime 0\n", 40, 24000, 0, 0},
+        {"infinite ignores the clock", "go infinite wtime 1000\n", 40, 24000, 0,
+         TimeControl::MaxCentiseconds},
+        {"only the other side's clock", "go btime 1000\n", 40, 24000, 0,
+         TimeControl::MaxCentiseconds},
+        {"moves to go without a clock", "go movestogo 5 depth 3\n", 40, 24000, 0,
+         TimeControl::MaxCentiseconds},
+        {"a clock, then a time per move", "go wtime 60000\ngo movetime 2000\n", 0, 5999, 0,
+         2 * (200 - 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +100,6 @@ TEST(UciGo, ClocksMapOntoTheBudgetOfLevelAndTime) {
         EXPECT_EQ(tc.movesPerControl, c.movesPerControl);
         EXPECT_EQ(tc.baseTime, c.baseTime);
         EXPECT_EQ(tc.increment, c.increment);
-        EXPECT_EQ(tc.moveTime, c.moveTime);
         EXPECT_EQ(tc.allocatedTime, c.allocatedTime);
     }
 }

@@ -95,7 +95,7 @@ TEST_F(Session, StartsOnTheStartPositionInForceMode) {
     EXPECT_TRUE(s.forceMode);
     EXPECT_EQ(s.maxDepth, 256);
     EXPECT_TRUE(s.gameMoves.empty());
-    EXPECT_FALSE(s.debugLog.is_open());
+    EXPECT_FALSE(s.debugLog.isOpen());
     EXPECT_FALSE(s.takeBack());
 }
 

@@ -8,7 +8,6 @@
 #include "board/board.h"
 #include "notation/coordinate.h"
 #include "search/time_control.h"
-#include "xboard/session.h"
 #include "tests/search/search_helpers.h"
 #include "xboard/thinking.h"
 
@@ -35,9 +34,14 @@ protected:
 
     void storeLine(std::initializer_list<const char*> line) { testing::storeLine(board, line); }
 
+    // A thinking line with the time and node columns read from the Board now.
+    ThinkingFigures figures(int depth, int score, Move m) {
+        return {depth, score, board.timeControl.elapsedCentiseconds(), board.nodeCount, m,
+                board.nodeCount, 0};
+    }
     std::string line(int depth, int score, Move m) {
         std::ostringstream out;
-        printThinkingLine(board, depth, score, m, out);
+        printThinkingLine(board, figures(depth, score, m), out);
         return out.str();
     }
 
@@ -47,7 +51,7 @@ protected:
 
 TEST_F(Thinking, HeaderTitlesAreRightAligned) {
     std::ostringstream out;
-    printThinkingHeader(board, out);
+    printThinkingHeader(out);
     EXPECT_EQ(out.str(), " ply     score      time     nodes        pv\n");
 }
 
@@ -133,12 +137,13 @@ TEST_F(Thinking, VariationLeavesTheBoardAsItWas) {
     EXPECT_TRUE(board.isConsistent());
 }
 
-TEST_F(Thinking, NothingWrittenWithoutShowBoard) {
+TEST_F(Thinking, NothingWrittenWhileThePrinterIsOff) {
     set(startFen);
-    board.showBoard = false;
     std::ostringstream out;
-    printThinkingHeader(board, out);
-    printThinkingLine(board, 1, 0, move("e2e4"), out);
+    ThinkingPrinter    printer(out);
+    printer.show = false;
+    printer.searchStarted(board);
+    printer.thinking(board, figures(1, 0, move("e2e4")));
     EXPECT_EQ(out.str(), "");
 }
 

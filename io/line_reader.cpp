@@ -1,4 +1,4 @@
-#include "uci/line_reader.h"
+#include "io/line_reader.h"
 
 
 namespace brindlefox {

@@ -1,4 +1,4 @@
-#include "uci/descriptor_input.h"
+#include "io/descriptor_input.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "uci/descriptor_input.h"
-#include "uci/line_reader.h"
+#include "io/descriptor_input.h"
+#include "io/line_reader.h"
 
 namespace brindlefox {
 namespace {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "board/types.h"
+
+namespace brindlefox {
+
+class Board;
+
+// What a walk along a variation shows each of its moves to.
+class VariationVisitor {
+public:
+    virtual ~VariationVisitor() = default;
+    // Before m is made, in the position it is played from.
+    virtual void beforeMove(const Board& board, Move m) = 0;
+    // Once it stands on the board.
+    virtual void afterMove(const Board& board) = 0;
+};
+
+// Follows the variation that starts with m and then the table's best moves, for up to
+// remainingDepth further moves, making each one and taking all back. The makes count in
+// nodeCount, which later figures show, so every notation walks the same moves.
+void walkVariation(Board& board, int remainingDepth, Move m, VariationVisitor& visitor);
+
+}  // namespace brindlefox

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "search/transposition_table.h"
+
+namespace brindlefox {
+
+// Iterations never go deeper than this, so mate scores and depth arithmetic stay in range.
+constexpr int MaxSearchDepth = 10000;
+
+// What one search may spend, filled by a session for each search and kept by the search.
+// Without a time per move and unless infinite, the time control's budget applies.
+struct SearchLimits {
+    static constexpr std::uint64_t NoNodeLimit = std::numeric_limits<std::uint64_t>::max();
+
+    int           depth    = MaxSearchDepth;  // the deepest iteration, inclusive; below 1: none
+    std::uint64_t nodes    = NoNodeLimit;     // made moves; the first root move is always scored
+    std::int32_t  moveTime = 0;               // centiseconds per move, when above 0
+    bool          infinite = false;           // no time limit at all
+};
+
+// Limits a test harness can set on a session or the console; users cannot reach them.
+struct SessionLimits {
+    static constexpr int MaxDepthUnlimited = 1 << 30;
+
+    std::int32_t tableEntries   = TranspositionTable::DefaultEntryCount;
+    int          maxSearchDepth = MaxDepthUnlimited;
+    int          maxTableMiB    = 1 << 30;  // larger tables fail as if memory ran out
+};
+
+}  // namespace brindlefox
