@@ -252,9 +252,9 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
     return findBestMove(board, limits, listener).move;
 }
 
-namespace {
-
-Move deepen(Board& board, const SearchLimits& limits, SearchListener& listener) {
+// The iterations themselves; its name keeps the benchmark's instruction count findable.
+static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
+                                  SearchListener& listener) {
     TimeControl& tc = board.timeControl;
     tc.startSearch(board.currentNode().ply, limits, &listener);
     const Color side = board.sideToMove();
@@ -311,10 +311,8 @@ Move deepen(Board& board, const SearchLimits& limits, SearchListener& listener) 
     return bestMove;
 }
 
-}  // namespace
-
 SearchResult findBestMove(Board& board, const SearchLimits& limits, SearchListener& listener) {
-    const Move   m  = deepen(board, limits, listener);
+    const Move   m  = findBestMoveDeepening(board, limits, listener);
     TimeControl& tc = board.timeControl;
     // The hook belongs to this search alone.
     tc.hook = nullptr;
