@@ -187,6 +187,26 @@ private:
     void dropImpossibleRights();
 };
 
+// While in scope, moves may be made and taken back on the Board without a trace: the list
+// slots that a capture's unmake reorders, and the move counter, are put back as they were. A
+// question asked this way (is a move legal, what does the table hold after it) leaves the
+// searches after it exactly as they would have been without it.
+class UntracedMoves {
+public:
+    explicit UntracedMoves(Board& board);
+    ~UntracedMoves();
+    UntracedMoves(const UntracedMoves&)            = delete;
+    UntracedMoves& operator=(const UntracedMoves&) = delete;
+
+    // Whether m, made from the current position, leaves the mover out of check.
+    bool isLegal(Move m);
+
+private:
+    Board&        board;
+    PieceLists    slots;
+    std::uint32_t nodeCount;
+};
+
 // The list procedures run at every make and unmake; defined here so that they inline.
 
 // For each square byte, its piece's slot among all of pieceList's, colour, type and index

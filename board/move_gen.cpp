@@ -160,28 +160,38 @@ MoveList Board::listMoves(const SideLists& lists) const {
     return moves;
 }
 
-bool Board::hasLegalMove() {
-    if (!hasRoom())
-        return false;
-    const Color    side  = sideToMove();
-    const MoveList list  = generateMoves(false);
-    // A capture's unmake puts the piece back at the end of its list; the slots are restored
-    // from this copy.
-    PieceLists     slots;
-    std::memcpy(slots, pieceList, sizeof slots);
-    bool found = false;
-    for (int i = 0; i < list.count && !found; ++i) {
-        const Move m = list.at(i);
-        makeMove(m);
-        found = !inCheck(side);
-        unmakeMove(m);
-    }
-    std::memcpy(pieceList, slots, sizeof slots);
+UntracedMoves::UntracedMoves(Board& b) : board(b), nodeCount(b.nodeCount) {
+    std::memcpy(slots, board.pieceList, sizeof slots);
+}
+
+UntracedMoves::~UntracedMoves() {
+    // A capture's unmake puts the piece back at the end of its list: the same pieces stand on
+    // the same squares, only their slots and so their square bytes need restoring.
+    std::memcpy(board.pieceList, slots, sizeof slots);
     for (int c = 0; c < 2; ++c)
         for (int t = Pawn; t <= King; ++t)
-            for (int slot = 0; slot < pieceCount[c][t]; ++slot)
-                squares[pieceList[c][t][slot]] = Piece(slot, PieceType(t), Color(c));
-    return found;
+            for (int slot = 0; slot < board.pieceCount[c][t]; ++slot)
+                board.squares[board.pieceList[c][t][slot]] = Piece(slot, PieceType(t), Color(c));
+    board.nodeCount = nodeCount;
+}
+
+bool UntracedMoves::isLegal(Move m) {
+    if (!board.hasRoom())
+        return false;
+    const Color side = board.sideToMove();
+    board.makeMove(m);
+    const bool legal = !board.inCheck(side);
+    board.unmakeMove(m);
+    return legal;
+}
+
+bool Board::hasLegalMove() {
+    const MoveList list = generateMoves(false);
+    UntracedMoves  untraced(*this);
+    for (int i = 0; i < list.count; ++i)
+        if (untraced.isLegal(list.at(i)))
+            return true;
+    return false;
 }
 
 bool Board::generates(Move m) const {

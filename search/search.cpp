@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
@@ -252,6 +253,41 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
     return findBestMove(board, limits, listener).move;
 }
 
+int mateInMoves(int score, int depth) {
+    // A side mated with d plies left scores MateScore - d, at least one ply deep.
+    if (score > -MateScore)
+        return (std::max(depth - (score + MateScore), 1) + 1) / 2;
+    if (score < MateScore)
+        return -(std::max(depth - (MateScore - score), 2) / 2);
+    return 0;
+}
+
+namespace {
+
+// An iteration's best root moves with exact scores, best first: the lines of a search that
+// scores more than one.
+struct BestLines {
+    struct Line {
+        int  score;
+        Move move;
+    };
+    std::vector<Line> lines;
+    std::size_t       wanted;
+
+    // A root move must beat this to be among the best: the last kept line's score once all
+    // are had. With one line, the best score so far.
+    int bound() const { return lines.size() < wanted ? LowestScore : lines.back().score; }
+    void add(int score, Move m) {
+        auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const Line& l) { return l.score < score; });
+        lines.insert(at, {score, m});
+        if (lines.size() > wanted)
+            lines.pop_back();
+    }
+};
+
+}  // namespace
+
 // The iterations themselves; its name keeps the benchmark's instruction count findable.
 static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
                                   SearchListener& listener) {
@@ -267,46 +303,92 @@ static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
         return bestMove;
     const int depthLimit = std::min(limits.depth, MaxSearchDepth) + 1;
 
+    // The legal root moves, found without a trace on the Board. A list of moves to search
+    // leaves out legal moves only: the others are still made and refused as without it, so
+    // that a list of every legal move searches what no list searches.
+    std::vector<Move> legal;
+    {
+        UntracedMoves untraced(board);
+        for (int i = 0; i < list.count; ++i)
+            if (untraced.isLegal(list.at(i)))
+                legal.push_back(list.at(i));
+    }
+    auto isIn = [](const std::vector<Move>& moves, Move m) {
+        return std::find(moves.begin(), moves.end(), m) != moves.end();
+    };
+    if (!limits.rootMoves.empty()) {
+        int kept = 0;
+        for (int i = 0; i < list.count; ++i)
+            if (!isIn(legal, list.at(i)) || isIn(limits.rootMoves, list.at(i)))
+                list.moves[kept++] = list.moves[i];
+        list.count = kept;
+        std::erase_if(legal, [&](Move m) { return !isIn(limits.rootMoves, m); });
+    }
+    const int legalMoves = static_cast<int>(legal.size());
+
     const std::uint64_t rootKey     = board.currentNode().hashKey;
     const bool          rootInCheck = board.inCheck(side);
     const std::uint64_t rootLines   = board.exposedLines(side);
+    const bool          oneLine     = limits.lines <= 1;
     // The clock does not stop the first iteration before it has scored a legal move: a
     // NullMove answer tells the game controller that the game is over. That iteration's
     // searches are quiescence searches, far too short to poll the clock.
     int  depth  = 1;
     auto timeUp = [&] { return (depth > 1 || !bestMove.isNull()) && tc.isTimeUp(); };
-    auto report = [&](int score, Move m) {
+    auto report = [&](int score, Move m, int line, bool done) {
         listener.thinking(board, {depth, score, tc.elapsedCentiseconds(), board.nodeCount, m,
-                                  tc.nodesAt(board.nodeCount), tc.elapsedWallMilliseconds()});
+                                  tc.nodesAt(board.nodeCount), tc.elapsedWallMilliseconds(),
+                                  line, done});
     };
     for (; depth < depthLimit; ++depth) {
         if (timeUp())
             return bestMove;
         orderMoves(list, board.squares, bestMove, NullMove, NullMove);
-        int bestScore = LowestScore;
+        int       bestScore = LowestScore;
+        BestLines best{{}, static_cast<std::size_t>(std::max(limits.lines, 1))};
+        int       number = 0;
         for (int i = 0; i < list.count; ++i) {
             const Move m = list.at(i);
+            if (isIn(legal, m))
+                listener.searchingRootMove(board, {depth, m, ++number, legalMoves,
+                                                   tc.nodesAt(board.nodeCount),
+                                                   tc.elapsedWallMilliseconds()});
             board.makeMove(m);
             board.transpositionTable.prefetch(board.currentNode().hashKey);
             if (board.leftInCheck(side, m, rootInCheck, rootLines)) {
                 board.unmakeMove(m);
                 continue;
             }
-            const int score = -alphaBeta(board, LowestScore, -bestScore, depth - 1);
+            // With one line the bound is the best score: the ordinary search.
+            const int bound = best.bound();
+            const int score = -alphaBeta(board, LowestScore, -bound, depth - 1);
             board.unmakeMove(m);
             if (timeUp())
                 return bestMove;
+            if (score > bound)
+                best.add(score, m);
             if (score > bestScore) {
                 bestScore = score;
                 bestMove  = m;
-                report(score, m);
+                if (oneLine)
+                    report(score, m, 1, false);
             }
         }
         if (timeUp())
             return bestMove;
         if (!bestMove.isNull())
             board.transpositionTable.store(rootKey, bestScore, Exact, depth, bestMove);
-        report(bestScore, bestMove);
+        if (oneLine || best.lines.empty()) {
+            report(bestScore, bestMove, 1, true);
+        } else {
+            for (std::size_t k = 0; k < best.lines.size(); ++k)
+                report(best.lines[k].score, best.lines[k].move, static_cast<int>(k) + 1, true);
+        }
+        if (limits.mate > 0 && !bestMove.isNull()) {
+            const int moves = mateInMoves(bestScore, depth);
+            if (moves > 0 && moves <= limits.mate)
+                return bestMove;
+        }
     }
     return bestMove;
 }

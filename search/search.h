@@ -28,7 +28,27 @@ struct ThinkingFigures {
     Move          move;          // the root move; NullMove when the root has no legal move
     std::uint64_t totalNodes;    // moves made so far, counted on past the counter's range
     std::int64_t  milliseconds;  // wall time since the search began
+    // Which of the iteration's best lines this is, from 1; with one line a search reports
+    // each improvement of the best move and then the iteration, with more only iterations.
+    int           line          = 1;
+    bool          iterationDone = false;
 };
+
+// Where the root's loop stands, told before each legal root move is searched.
+struct RootMoveFigures {
+    int           depth;         // the iteration under way
+    Move          move;
+    int           number;        // among the legal root moves searched, from 1
+    int           legalMoves;    // legal root moves to search in the iteration
+    std::uint64_t totalNodes;
+    std::int64_t  milliseconds;
+};
+
+// Moves to a mate that a score shows at an iteration's depth: positive when the side to move
+// mates, negative when it is mated, 0 for no mate. A mate score tells the depth left where
+// the mate was found, so the distance from the root is the depth less that (more when moves
+// were reduced).
+int mateInMoves(int score, int depth);
 
 // A search's answer with its totals.
 struct SearchResult {
@@ -47,6 +67,8 @@ public:
     // After the clock has started, before the first iteration.
     virtual void searchStarted(Board&) {}
     virtual void thinking(Board&, const ThinkingFigures&) {}
+    // In the root position, before the move is made.
+    virtual void searchingRootMove(Board&, const RootMoveFigures&) {}
 };
 
 // Iterative deepening for depths 1 .. depthLimit - 1 within the time budget, reporting to

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "board/types.h"
 
 #include "search/transposition_table.h"
 
@@ -19,6 +22,13 @@ struct SearchLimits {
     std::uint64_t nodes    = NoNodeLimit;     // made moves; the first root move is always scored
     std::int32_t  moveTime = 0;               // centiseconds per move, when above 0
     bool          infinite = false;           // no time limit at all
+    // Stop once an iteration proves a mate in this many moves or fewer; 0 for none.
+    int mate = 0;
+    // How many root moves each iteration scores exactly, best first, each with its own
+    // variation: 1 is the ordinary search, where only the best is exact.
+    int lines = 1;
+    // The only root moves to search, all legal; empty for every move.
+    std::vector<Move> rootMoves;
 };
 
 // Limits a test harness can set on a session or the console; users cannot reach them.

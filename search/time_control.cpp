@@ -41,7 +41,6 @@ std::int32_t moveTimeOf(std::int64_t centiseconds) {
 }
 
 void TimeControl::setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds) {
-    *this           = TimeControl{};
     movesPerControl = moves;
     baseTime        = clampCentiseconds(std::clamp<std::int64_t>(seconds, 0, MaxCentiseconds) * 100);
     allocatedTime   = baseTime;
@@ -75,6 +74,18 @@ void TimeControl::startSearch(int plyCount, const SearchLimits& limits,
     nodeLimit     = limits.nodes;
     hook          = readingHook;
     nextReadingForNodeLimit();
+    budgetStart     = searchStart;
+    budgetWallStart = wallStart;
+    setBudget(plyCount, limits);
+}
+
+void TimeControl::restartBudget(int plyCount, const SearchLimits& limits) {
+    budgetStart     = readClock();
+    budgetWallStart = readWallClock();
+    setBudget(plyCount, limits);
+}
+
+void TimeControl::setBudget(int plyCount, const SearchLimits& limits) {
     if (limits.infinite) {
         allocatedTime = MaxCentiseconds;
         return;
@@ -121,7 +132,8 @@ std::int64_t TimeControl::elapsedWallMilliseconds() const {
 bool TimeControl::isTimeUp() const {
     if (stopRequested)
         return true;
-    const std::int64_t elapsed = std::max(elapsedCentiseconds(), elapsedWallCentiseconds());
+    const std::int64_t elapsed = std::max(centisecondsSince(budgetStart, readClock()),
+                                          centisecondsSince(budgetWallStart, readWallClock()));
     return 2 * elapsed > allocatedTime;
 }
 

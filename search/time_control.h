@@ -28,6 +28,9 @@ struct TimeControl {
     std::int32_t  pollInterval    = 500000;
     std::uint32_t lastPollCount   = 0;  // compared with the wrapping move counter
     std::int64_t  wallStart       = 0;  // the wall clock when the search started
+    // Where the budget is counted from: the search's start, or a later restart.
+    std::int64_t  budgetStart     = 0;
+    std::int64_t  budgetWallStart = 0;
     std::int32_t  increment       = 0;  // added to the clock after every move of ours
     // The current search's: its node limit, the moves made up to the last clock reading
     // counted on past the 32-bit counter, the hook, and whether it was asked to stop.
@@ -46,7 +49,7 @@ struct TimeControl {
 
     // A whole new control: moves per period, the period in seconds and the increment in
     // centiseconds, clamped to the range the budget arithmetic allows. A move count below 1
-    // means sudden death.
+    // means sudden death. Only the clock is set: a search under way keeps its state.
     void setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds = 0);
     void setRemainingTime(std::int64_t centiseconds);
     // A clock as it stands, to the centisecond: the time left for the moves until the next
@@ -59,6 +62,9 @@ struct TimeControl {
     // after the setup; hook is asked at every clock reading until the next startSearch.
     void startSearch(int plyCount, const SearchLimits& limits = {},
                      ClockReadingHook* hook = nullptr);
+    // A new budget during a search, counted from now: a search that was pondering on the
+    // opponent's time when the opponent plays the expected move.
+    void restartBudget(int plyCount, const SearchLimits& limits);
     // Processor time since the search started.
     int  elapsedCentiseconds() const;
     // Wall time since the search started.
@@ -81,6 +87,7 @@ struct TimeControl {
 
 private:
     void readClocks(std::uint32_t moveCount);
+    void setBudget(int plyCount, const SearchLimits& limits);
     // The next reading comes after pollInterval + 1 made moves: at the node limit, if near.
     void nextReadingForNodeLimit();
 };
