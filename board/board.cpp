@@ -11,8 +11,7 @@ Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
 Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
     zobrist.drawKeys();
     std::fill(std::begin(attackMask), std::end(attackMask), 0u);
-    for (auto& depth : killerMoves)
-        depth[0] = depth[1] = NullMove;
+    clearKillers();
     resetPieceLists();
     std::fill(std::begin(squares), std::end(squares), Piece{});
     resetNodes();
@@ -147,6 +146,11 @@ void Board::setFromFen(std::string fen) {
 }
 
 void Board::setStartPosition() { setFromFen(startFen); }
+
+void Board::clearKillers() {
+    for (auto& depth : killerMoves)
+        depth[0] = depth[1] = NullMove;
+}
 
 bool Board::setPosition(const std::string& fen) {
     if (!isLegalPosition(fen))

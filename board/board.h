@@ -37,6 +37,8 @@ public:
 
     // The position games start from, as both protocols set it.
     void setStartPosition();
+    // Forgets the killer moves of earlier searches.
+    void clearKillers();
     // Reads FEN text as it stands, leniently; callers with outside text use setPosition.
     void setFromFen(std::string fen);
     // Checks the text first: sets the position and returns true only for a legal setup,

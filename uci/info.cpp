@@ -10,16 +10,8 @@
 namespace brindlefox {
 
 std::string uciScore(int score, int depth) {
-    // A side mated with d plies left scores MateScore - d, at least one ply deep.
-    if (score > -MateScore) {
-        const int plies = std::max(depth - (score + MateScore), 1);
-        return "mate " + std::to_string((plies + 1) / 2);
-    }
-    if (score < MateScore) {
-        const int plies = std::max(depth - (MateScore - score), 2);
-        return "mate -" + std::to_string(plies / 2);
-    }
-    return "cp " + std::to_string(score);
+    const int moves = mateInMoves(score, depth);
+    return moves != 0 ? "mate " + std::to_string(moves) : "cp " + std::to_string(score);
 }
 
 std::string uciVariation(Board& board, int remainingDepth, Move m) {

@@ -15,8 +15,8 @@ namespace brindlefox {
 
 namespace {
 
-const char* const commandWords[] = {"uci",      "debug", "isready", "setoption", "ucinewgame",
-                                    "position", "go",    "stop",    "quit"};
+const char* const commandWords[] = {"uci", "debug", "isready", "setoption", "ucinewgame",
+                                    "position", "go", "stop", "ponderhit", "quit"};
 
 bool isCommand(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word)
@@ -75,11 +75,13 @@ bool readInteger(const std::string& word, std::int64_t& value) {
     return true;
 }
 
-// "nodes N nps R time T", time in milliseconds of wall time since the search began.
-std::string figuresText(std::uint64_t nodes, std::int64_t milliseconds) {
+// "nodes N nps R time T", time in milliseconds of wall time since the search began, with
+// "hashfull H" before the time when given.
+std::string figuresText(std::uint64_t nodes, std::int64_t milliseconds, int hashfull = -1) {
     const auto          perMs = static_cast<std::uint64_t>(std::max<std::int64_t>(milliseconds, 1));
     const std::uint64_t nps   = nodes / perMs * 1000 + nodes % perMs * 1000 / perMs;
-    return "nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time "
+    return "nodes " + std::to_string(nodes) + " nps " + std::to_string(nps)
+           + (hashfull < 0 ? "" : " hashfull " + std::to_string(hashfull)) + " time "
            + std::to_string(std::max<std::int64_t>(milliseconds, 0));
 }
 
@@ -110,7 +112,11 @@ struct GoRequest {
     std::int64_t moveTime     = NotGiven;
     std::int64_t depth        = NotGiven;
     std::int64_t nodes        = NotGiven;
+    int          mate         = 0;
     bool         infinite     = false;
+    bool         ponder       = false;
+    bool         searchMoves  = false;  // the word came, with or without moves
+    std::vector<Move> rootMoves;
 };
 
 }  // namespace
@@ -195,6 +201,8 @@ bool UciSession::execute(const std::string& line) {
         setUpPosition(args);
     else if (command == "go")
         return go(args);
+    else if (command == "ponderhit")
+        ponderhit();
     else if (command == "quit")
         return false;
     // stop: no search to stop.
@@ -209,6 +217,8 @@ void UciSession::identify() {
     say("option name Clear Hash type button");
     say("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverhead)
         + " min 0 max " + std::to_string(MaxMoveOverhead));
+    say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPV));
+    say("option name Ponder type check default false");
     say("uciok");
 }
 
@@ -243,6 +253,10 @@ void UciSession::setOption(const std::vector<std::string>& args) {
         transpositionTable.clear();
     else if (lowerCase(name) == "move overhead")
         setMoveOverhead(value);
+    else if (lowerCase(name) == "multipv")
+        setMultiPV(value);
+    else if (lowerCase(name) == "ponder")
+        setPonder(value);
     else
         info("unknown option: " + shown(name));
 }
@@ -283,8 +297,29 @@ void UciSession::setMoveOverhead(const std::string& value) {
     moveOverhead = static_cast<int>(ms);
 }
 
+void UciSession::setMultiPV(const std::string& value) {
+    std::int64_t lines = 0;
+    if (!readInteger(value, lines) || lines < 1 || lines > MaxMultiPV) {
+        info("MultiPV takes a whole number from 1 to " + std::to_string(MaxMultiPV)
+             + (value.empty() ? "" : ", not " + shown(value)));
+        return;
+    }
+    multiPV = static_cast<int>(lines);
+}
+
+void UciSession::setPonder(const std::string& value) {
+    const std::string v = lowerCase(value);
+    if (v != "true" && v != "false") {
+        info("Ponder takes true or false" + (value.empty() ? "" : ", not " + shown(value)));
+        return;
+    }
+    ponder = v == "true";
+}
+
+// A new game depends on nothing from the last one: neither the table nor the killers.
 void UciSession::newGame() {
     transpositionTable.clear();
+    clearKillers();
     setStartPosition();
 }
 
@@ -347,23 +382,35 @@ bool UciSession::go(const std::vector<std::string>& args) {
         } else if (w == "infinite") {
             r.infinite = true;
         } else if (w == "ponder") {
-            info("go: ponder is not supported; searching as without it");
+            r.ponder = true;
         } else if (w == "searchmoves") {
-            info("go: searchmoves is not supported; searching every move");
-            while (i + 1 < args.size() && isMoveWord(args[i + 1]))
-                ++i;
+            r.searchMoves = true;
+            for (; i + 1 < args.size() && isMoveWord(args[i + 1]); ++i) {
+                const Move m = untracedLegalMove(args[i + 1]);
+                if (m.isNull())
+                    info("go: searchmoves: " + args[i + 1] + " is not a legal move here; left out");
+                else if (std::find(r.rootMoves.begin(), r.rootMoves.end(), m) == r.rootMoves.end())
+                    r.rootMoves.push_back(m);
+            }
         } else if (w == "mate") {
-            std::int64_t ignored = 0;
-            info("go: mate is not supported; searching as without it");
-            if (i + 1 < args.size() && readInteger(args[i + 1], ignored))
+            std::int64_t moves = 0;
+            if (i + 1 < args.size() && readInteger(args[i + 1], moves)) {
                 ++i;
+                if (moves >= 1)
+                    r.mate = static_cast<int>(std::min<std::int64_t>(moves, MaxSearchDepth));
+                else
+                    info("go: mate takes a number of moves from 1, not " + args[i]
+                         + "; searching without it");
+            } else {
+                info("go: mate needs a number; searching without it");
+            }
         } else {
             info("go: unknown word " + shown(w));
         }
     }
 
     // The limits: the mover's clock, a time per move, a depth, a node count. Values out of
-    // range are taken as their bound.
+    // range are taken as their bound. A ponder search has no clock until ponderhit.
     constexpr std::int64_t NotGiven = GoRequest::NotGiven;
     const Color            us       = sideToMove();
     const bool             perMove  = !r.infinite && r.moveTime != NotGiven;
@@ -372,36 +419,95 @@ bool UciSession::go(const std::vector<std::string>& args) {
     searchLimits.infinite = !perMove && !clock;
     if (perMove)
         searchLimits.moveTime = moveTimeOf(std::max<std::int64_t>(r.moveTime, 0) / 10);
-    else if (clock)
-        // The overhead is what the move takes to reach the interface's clock: kept back from
-        // the time left. An empty clock still gets the first iteration's move.
-        timeControl.setClock(static_cast<int>(std::clamp<std::int64_t>(r.movesToGo, 0, 1'000'000)),
-                             std::max<std::int64_t>(r.time[us] - moveOverhead, 0) / 10,
-                             std::max<std::int64_t>(r.increment[us], 0) / 10);
     if (r.depth != NotGiven)
         searchLimits.depth = static_cast<int>(std::clamp<std::int64_t>(r.depth, 1, MaxSearchDepth));
     searchLimits.depth = std::min(searchLimits.depth, limits.maxSearchDepth);
     if (r.nodes != NotGiven)
         searchLimits.nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
+    searchLimits.mate      = r.mate;
+    searchLimits.lines     = multiPV;
+    searchLimits.rootMoves = r.rootMoves;
+    if (r.searchMoves && r.rootMoves.empty())
+        info("go: searchmoves names no legal move; searching every move");
 
-    search          = Search{};
-    search.holdMove = r.infinite && r.depth == NotGiven && r.nodes == NotGiven;
+    search = Search{};
+    // The overhead is what the move takes to reach the interface's clock: kept back from the
+    // time left. An empty clock still gets the first iteration's move.
+    PonderClock& later = search.afterPonderhit;
+    later.clock        = clock;
+    later.movesToGo    = static_cast<int>(std::clamp<std::int64_t>(r.movesToGo, 0, 1'000'000));
+    later.remaining    = clock ? std::max<std::int64_t>(r.time[us] - moveOverhead, 0) / 10 : 0;
+    later.increment    = std::max<std::int64_t>(r.increment[us], 0) / 10;
+    later.limits       = searchLimits;
+    if (r.ponder) {
+        search.pondering      = true;
+        searchLimits.infinite = true;
+        searchLimits.moveTime = 0;
+    } else if (clock) {
+        timeControl.setClock(later.movesToGo, later.remaining, later.increment);
+    }
 
     // No move only when there is no legal one: the search always scores a root move first.
     // (Trying the moves here would reorder the piece lists, and so the search.)
     const SearchResult result = findBestMove(*this, searchLimits, *this);
     const Move         best   = result.move;
+    search.finished           = true;
     if (best.isNull())
         say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
-    while (search.holdMove && !search.stopped)
+    // An infinite search, and a mate search that found none, answer only after stop unless a
+    // depth or node count ended them; a ponder search waits for ponderhit or stop.
+    const int  mateFound = mateInMoves(search.lastScore, search.lastDepth);
+    const bool endless   = (r.infinite || (r.mate > 0 && !(mateFound > 0 && mateFound <= r.mate)))
+                       && r.depth == NotGiven && r.nodes == NotGiven;
+    while (!search.stopped && (search.pondering || endless))
         readDuringSearch(true);
     if (search.quit)
         return false;
     if (!best.isNull())
         // The totals, for a search that the clock or stop cut short of a thinking line.
         say("info " + figuresText(result.nodes, result.milliseconds));
-    say("bestmove " + (best.isNull() ? std::string("0000") : moveToText(best)));
+    std::string answer = "bestmove " + (best.isNull() ? std::string("0000") : moveToText(best));
+    const std::string ponderMove = best.isNull() ? "" : ponderMoveAfter(best);
+    if (!ponderMove.empty())
+        answer += " ponder " + ponderMove;
+    say(answer);
     return true;
+}
+
+void UciSession::ponderhit() {
+    if (!search.pondering) {
+        info("ponderhit without a ponder search");
+        return;
+    }
+    search.pondering = false;
+    // A search that ended by itself while pondering answers now.
+    if (search.finished) {
+        search.stopped = true;
+        return;
+    }
+    // The opponent played the expected move: the search goes on, on the go's clock counted
+    // from now.
+    const PonderClock& later = search.afterPonderhit;
+    if (later.clock)
+        timeControl.setClock(later.movesToGo, later.remaining, later.increment);
+    timeControl.restartBudget(currentNode().ply, later.limits);
+    if (debugging)
+        info("allocated " + std::to_string(timeControl.allocatedTime) + " centiseconds");
+}
+
+Move UciSession::untracedLegalMove(const std::string& word) {
+    const Move m = parseMove(*this, word);
+    if (m.isNull() || moveToText(m) != word || !isPlausible(*this, m) || !generates(m))
+        return NullMove;
+    UntracedMoves untraced(*this);
+    return untraced.isLegal(m) ? m : NullMove;
+}
+
+std::string UciSession::ponderMoveAfter(Move best) {
+    UntracedMoves     untraced(*this);
+    const std::string line  = uciVariation(*this, 1, best);
+    const auto        space = line.find(' ');
+    return space == std::string::npos ? "" : line.substr(space + 1);
 }
 
 bool UciSession::readDuringSearch(bool wait) {
@@ -417,7 +523,8 @@ bool UciSession::readDuringSearch(bool wait) {
             break;
         }
         const Command c = commandOf(line);
-        if (c.word == "isready" || c.word == "stop" || c.word == "quit" || c.word == "debug")
+        if (c.word == "isready" || c.word == "stop" || c.word == "quit" || c.word == "debug"
+            || c.word == "ponderhit")
             reportUnknown(c);
         if (c.word.empty() && c.unknown.empty()) {
             continue;
@@ -425,6 +532,8 @@ bool UciSession::readDuringSearch(bool wait) {
             say("readyok");
         } else if (c.word == "stop") {
             search.stopped = true;
+        } else if (c.word == "ponderhit") {
+            ponderhit();
         } else if (c.word == "quit") {
             search.stopped = search.quit = true;
         } else if (c.word == "debug") {
@@ -448,10 +557,27 @@ void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
     // A root without a legal move is answered once the search ends.
     if (figures.move.isNull())
         return;
-    std::string line = "info depth " + std::to_string(figures.depth) + " score "
-                       + uciScore(figures.score, figures.depth) + " "
-                       + figuresText(figures.totalNodes, figures.milliseconds);
+    if (figures.iterationDone && figures.line == 1) {
+        search.lastScore = figures.score;
+        search.lastDepth = figures.depth;
+    }
+    // The line number only when there are several; the table's fill with each iteration.
+    const std::string line =
+        "info depth " + std::to_string(figures.depth)
+        + (multiPV > 1 ? " multipv " + std::to_string(figures.line) : "") + " score "
+        + uciScore(figures.score, figures.depth) + " "
+        + figuresText(figures.totalNodes, figures.milliseconds,
+                      figures.iterationDone ? transpositionTable.permilleUsed() : -1);
     say(line + " pv " + uciVariation(board, figures.depth, figures.move));
+}
+
+void UciSession::searchingRootMove(Board&, const RootMoveFigures& figures) {
+    // Once a second at most, and not in the first: short searches stay quiet.
+    if (figures.milliseconds < 1000 || figures.milliseconds < search.lastCurrentMove + 1000)
+        return;
+    search.lastCurrentMove = figures.milliseconds;
+    say("info currmove " + moveToText(figures.move) + " currmovenumber "
+        + std::to_string(figures.number));
 }
 
 }  // namespace brindlefox

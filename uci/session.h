@@ -36,18 +36,33 @@ public:
     // Milliseconds kept back from the mover's clock for the move's way to the interface.
     static constexpr int DefaultMoveOverhead = 10;
     static constexpr int MaxMoveOverhead     = 5000;
+    static constexpr int MaxMultiPV          = 256;
 
     int           hashMiB      = DefaultHashMiB;
     int           moveOverhead = DefaultMoveOverhead;
+    int           multiPV      = 1;
+    bool          ponder       = false;  // the GUI's Ponder option; go ponder works either way
     bool          debugging = false;
     DebugLog      debugLog;  // open while debug is on
 
 private:
+    // The clock a ponder search takes on at ponderhit.
+    struct PonderClock {
+        bool          clock     = false;  // the mover's clock, else a time per move or none
+        int           movesToGo = 0;
+        std::int64_t  remaining = 0, increment = 0;  // centiseconds
+        SearchLimits  limits;
+    };
+
     // What the current go asked for beyond its limits, and how it ended.
     struct Search {
-        bool holdMove = false;  // infinite: the answer waits for stop
-        bool stopped  = false;
-        bool quit     = false;
+        bool        pondering = false;  // go ponder, until ponderhit
+        bool        finished  = false;  // the search itself is over, its answer may wait
+        bool        stopped   = false;
+        bool        quit      = false;
+        PonderClock afterPonderhit;
+        int         lastScore = 0, lastDepth = 0;  // of the last completed iteration
+        std::int64_t lastCurrentMove = 0;          // milliseconds, of the last currmove line
     };
 
     // A line's first command word and the words after it, and the line's first word when
@@ -68,6 +83,8 @@ private:
     void               setOption(const std::vector<std::string>& args);
     void               setHash(const std::string& value);
     void               setMoveOverhead(const std::string& value);
+    void               setMultiPV(const std::string& value);
+    void               setPonder(const std::string& value);
     void               newGame();
     void               setUpPosition(const std::vector<std::string>& args);
     bool               go(const std::vector<std::string>& args);  // false when quit came during it
@@ -77,9 +94,16 @@ private:
     // afterwards. True once the search is to stop.
     bool readDuringSearch(bool wait);
 
+    void ponderhit();
+    // The legal move a word names, found without a trace on the Board; NullMove if none.
+    Move untracedLegalMove(const std::string& word);
+    // The second move of the best move's variation, for bestmove's ponder; empty for none.
+    std::string ponderMoveAfter(Move best);
+
     bool interruptSearch() override { return readDuringSearch(false); }
     void searchStarted(Board& board) override;
     void thinking(Board& board, const ThinkingFigures& figures) override;
+    void searchingRootMove(Board& board, const RootMoveFigures& figures) override;
 
     void say(const std::string& line);
     void info(const std::string& text);

@@ -22,6 +22,7 @@ bool isProtocolLine(const std::string& line) {
         "|id name Brindlefox|id author the Brindlefox developers"
         "|option name Hash type spin default 128 min 1 max 32768|option name Clear Hash type button"
         "|option name Move Overhead type spin default 10 min 0 max 5000"
+        "|option name MultiPV type spin default 1 min 1 max 256|option name Ponder type check default false"
         "|uciok|readyok|bestmove 0000|bestmove [a-h][1-8][a-h][1-8][nbrq]?"
         "|info depth 0 score (mate 0|cp 0)"
         "|info depth [1-9][0-9]* score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes [0-9]+ nps [0-9]+ "

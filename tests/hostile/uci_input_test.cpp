@@ -28,7 +28,7 @@ std::vector<std::string> bestMoves(const std::vector<std::string>& out) {
     std::vector<std::string> found;
     for (const auto& line : out)
         if (line.rfind("bestmove ", 0) == 0)
-            found.push_back(line.substr(9));
+            found.push_back(line.substr(9, line.find(' ', 9) - 9));  // without the ponder
     return found;
 }
 
@@ -142,9 +142,16 @@ TEST(UciHostile, RefusedOptionsAndUnknownWordsChangeNothing) {
         {"Hash the memory cannot hold",
          "setoption name Hash value 64\n",
          {"info string no memory for a Hash of 64 MiB; it stays at 128 MiB"}},
-        {"options not offered",
-         "setoption name Ponder value true\nsetoption name MultiPV value 3\n",
-         {"info string unknown option: Ponder", "info string unknown option: MultiPV"}},
+        {"options out of range or not offered",
+         "setoption name MultiPV value 0\nsetoption name MultiPV value 257\n"
+         "setoption name multipv value three\nsetoption name Ponder value maybe\n"
+         "setoption name Ponder\nsetoption name UCI_AnalyseMode value true\n",
+         {"info string MultiPV takes a whole number from 1 to 256, not 0",
+          "info string MultiPV takes a whole number from 1 to 256, not 257",
+          "info string MultiPV takes a whole number from 1 to 256, not three",
+          "info string Ponder takes true or false, not maybe",
+          "info string Ponder takes true or false",
+          "info string unknown option: UCI_AnalyseMode"}},
         {"setoption without name",
          "setoption\nsetoption Hash value 1\nsetoption name\n",
          {"info string setoption needs name and the option's name",
@@ -163,7 +170,7 @@ TEST(UciHostile, RefusedOptionsAndUnknownWordsChangeNothing) {
          {"info string unknown command: ??", "readyok"}},
         {"stop and ponderhit with nothing to stop",
          "stop\nponderhit\n",
-         {"info string unknown command: ponderhit"}},
+         {"info string ponderhit without a ponder search"}},
         {"white space only", " \t \n\n\r\n", {}},
         {"debug without on or off",
          "debug\ndebug 1\n",

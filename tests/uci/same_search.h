@@ -109,7 +109,7 @@ inline Searched uciSearch(const std::string& fen, const std::vector<std::string>
         if (std::regex_match(text, m, line))
             s.lines.push_back({std::stoi(m[1]), m[2], std::stoull(m[3])});
         else if (text.rfind("bestmove ", 0) == 0)
-            s.move = text.substr(9);
+            s.move = text.substr(9, text.find(' ', 9) - 9);
     }
     return s;
 }
