@@ -384,11 +384,11 @@ static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
             for (std::size_t k = 0; k < best.lines.size(); ++k)
                 report(best.lines[k].score, best.lines[k].move, static_cast<int>(k) + 1, true);
         }
-        if (limits.mate > 0 && !bestMove.isNull()) {
-            const int moves = mateInMoves(bestScore, depth);
-            if (moves > 0 && moves <= limits.mate)
-                return bestMove;
-        }
+        // A mate the iteration proves: its distance as this iteration counts it, so a
+        // score that implies no ply at all (an entry from a deeper search) proves nothing.
+        if (limits.mate > 0 && bestScore > -MateScore && depth - (bestScore + MateScore) >= 1
+            && mateInMoves(bestScore, depth) <= limits.mate)
+            return bestMove;
     }
     return bestMove;
 }

@@ -429,6 +429,11 @@ bool UciSession::go(const std::vector<std::string>& args) {
     searchLimits.rootMoves = r.rootMoves;
     if (r.searchMoves && r.rootMoves.empty())
         info("go: searchmoves names no legal move; searching every move");
+    // A mate score tells its distance only as the search that stored it counted: an entry
+    // left by an earlier, deeper search shows a mate nearer than it is. A mate search proves
+    // its mate on a table of its own.
+    if (r.mate > 0)
+        transpositionTable.clear();
 
     search = Search{};
     // The overhead is what the move takes to reach the interface's clock: kept back from the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/uci/input_until_answer.h"
+#include "notation/coordinate.h"
 #include "uci/session.h"
 
 namespace brindlefox {
@@ -153,6 +154,70 @@ TEST(UciGo, NodeLimitsAreKeptToTheMove) {
         const std::uint64_t nodes = std::stoull(last.substr(11));
         EXPECT_GE(nodes, limit);
         EXPECT_LE(nodes, std::max<std::uint64_t>(limit, 20) + 2) << limit;
+    }
+}
+
+// The searches' own lines and answers, the timing figures left out.
+std::vector<std::string> searched(const std::string& input) {
+    std::vector<std::string> kept;
+    for (std::string line : run(input, 64, true).out) {
+        for (const char* figure : {" nps ", " time "}) {
+            const auto at = line.find(figure);
+            if (at != std::string::npos)
+                line.erase(at, line.find(' ', at + std::string(figure).size()) - at);
+        }
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+TEST(UciGo, EveryLegalMoveAsSearchmovesSearchesAsNoList) {
+    const std::string position = "position startpos moves e2e4 d7d5\n";
+    std::string       all;
+    for (const char* m : {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "f2f3",
+                          "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "e4e5", "e4d5", "b1c3", "b1a3",
+                          "g1h3", "g1f3", "g1e2", "f1e2", "f1d3", "f1c4", "f1b5", "f1a6", "d1e2",
+                          "d1f3", "d1g4", "d1h5", "e1e2"})
+        all += std::string(" ") + m;
+    const auto plain = searched(position + "go depth 5\n");
+    EXPECT_EQ(searched(position + "go searchmoves" + all + " depth 5\n"), plain);
+    EXPECT_EQ(searched(position + "go depth 5 searchmoves" + all + "\n"), plain);
+    // One move fewer is another search.
+    EXPECT_NE(searched(position + "go searchmoves" + all.substr(5) + " depth 5\n"), plain);
+}
+
+// After ucinewgame a search depends on its position alone, not on the games before it.
+TEST(UciGo, ANewGameForgetsTheTableAndTheKillers) {
+    const std::string probe = "ucinewgame\nposition startpos moves d2d4 g8f6\ngo depth 6\n";
+    const auto        fresh = searched(probe);
+    for (const std::string before :
+         {"position startpos moves e2e4\ngo depth 7\n", "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ngo depth 9\n"}) {
+        auto       after = searched(before + probe);
+        const auto first = searched(before);
+        after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(first.size()));
+        EXPECT_EQ(after, fresh) << before;
+    }
+}
+
+// The ponder move is the second move of the answer's variation, legal after the answer.
+TEST(UciGo, ThePonderMoveIsLegalAfterTheAnswer) {
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                            "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        const SessionRun r    = run(std::string("position fen ") + fen + "\ngo depth 5\n", 64, true);
+        const std::string& answer = r.out.back();
+        ASSERT_EQ(answer.rfind("bestmove ", 0), 0u);
+        std::istringstream words(answer.substr(9));
+        std::string        best, ponder, reply;
+        words >> best >> ponder >> reply;
+        EXPECT_EQ(ponder, "ponder");
+        Board b(16);
+        ASSERT_TRUE(b.setPosition(fen));
+        const Move m = parseLegalMove(b, best);
+        ASSERT_FALSE(m.isNull());
+        b.makeMove(m);
+        EXPECT_FALSE(parseLegalMove(b, reply).isNull()) << answer;
     }
 }
 
