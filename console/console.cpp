@@ -141,7 +141,7 @@ int runConsole(std::istream& in, std::ostream& out, const ConsoleLimits& limits,
             return 0;
         Outcome outcome = Outcome::Prompt;
         if (word == "xboard") {
-            return runSession<XboardSession>(out, in, out, limits.session);
+            return runSession<XboardSession>(out, in, out, limits.session, liveInput);
         } else if (word == "uci") {
             return runSession<UciSession>(out, in, out, versionString, limits.session, liveInput);
         } else if (word == "version") {

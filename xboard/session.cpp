@@ -10,6 +10,7 @@
 
 #include "io/number_text.h"
 #include "notation/coordinate.h"
+#include "notation/san.h"
 #include "search/search.h"
 #include "xboard/thinking.h"
 
@@ -24,9 +25,10 @@ const std::pair<const char*, const char*> xboardFeatures[] = {
 
 }  // namespace
 
-XboardSession::XboardSession(std::istream& input, std::ostream& output, SessionLimits sessionLimits)
-    : Board(sessionLimits.tableEntries), thinking(output), in(input), out(output),
-      limits(sessionLimits) {
+XboardSession::XboardSession(std::istream& input, std::ostream& output, SessionLimits sessionLimits,
+                             bool liveInput)
+    : Board(sessionLimits.tableEntries), printer(output), in(&input), out(output),
+      limits(sessionLimits), lines(*input.rdbuf(), liveInput) {
     // A position from the start, so that a move or go before new has kings to work with.
     setStartPosition();
 }
@@ -43,39 +45,45 @@ void XboardSession::run() {
     say("");
     debugLog.open();
     debugLog.write("DEBUG: Brindlefox starting");
+    readCommands();
+    debugLog.write("DEBUG: exiting");
+    debugLog.close();
+}
+
+void XboardSession::readCommands() {
     std::string word;
-    while (in >> word) {
+    while (!quitting && !inputEnded && *in >> word) {
         // The interface's verdict on a feature, whenever it comes: the name it repeats is
         // consumed with it, and neither is logged.
         if ((word == "accepted" || word == "rejected") && skipFeatureName())
             continue;
         debugLog.write(">" + word);
-        if (word == "quit" || !execute(word))
+        if (word == "quit")
+            quitting = true;
+        else if (!execute(word))
             break;
     }
-    debugLog.write("DEBUG: exiting");
-    debugLog.close();
 }
 
 bool XboardSession::skipFeatureName() {
-    for (int ch = in.peek(); ch == ' ' || ch == '\t' || ch == '\r'; ch = in.peek())
-        in.get();
-    const int next = in.peek();
+    for (int ch = in->peek(); ch == ' ' || ch == '\t' || ch == '\r'; ch = in->peek())
+        in->get();
+    const int next = in->peek();
     if (next == '\n' || next == std::char_traits<char>::eof())
         return false;
     std::string name;
-    in >> name;
+    *in >> name;
     return true;
 }
 
 template <typename Number>
 XboardSession::Read XboardSession::readNumber(const std::string& command, Number& value) {
-    if (in >> value)
+    if (*in >> value)
         return Read::Ok;
-    if (in.eof())
+    if (in->eof())
         return Read::End;
     // The offending word stays in the input and is read as the next command.
-    in.clear();
+    in->clear();
     say("Error (invalid argument): " + command);
     return Read::Invalid;
 }
@@ -100,13 +108,13 @@ bool XboardSession::execute(const std::string& word) {
         positionRefused = false;
     } else if (word == "setboard") {
         std::string rest;
-        if (!std::getline(in, rest))
+        if (!std::getline(*in, rest))
             return false;
         std::string fen = rest.empty() ? rest : rest.substr(1);
         // The word setboard as the last of the input, even with its line ended, is cut
         // off by the end of input, not a position to refuse.
         if (fen.find_first_not_of(" \t\r") == std::string::npos
-            && in.peek() == std::char_traits<char>::eof())
+            && in->peek() == std::char_traits<char>::eof())
             return false;
         // force mode stays as it was: a GUI setting up a game sends force, setboard, the
         // opponent's move, then go, and expects no reply before the go.
@@ -118,6 +126,19 @@ bool XboardSession::execute(const std::string& word) {
             say("tellusererror Illegal position");
             positionRefused = true;
         }
+    } else if (analysing && (word == "go" || word == "playother" || word == "white"
+                             || word == "black" || word == "?")) {
+        // Analysis never plays.
+        say("Error (command not legal now): " + word);
+    } else if (word == "analyze") {
+        if (!analysing)
+            analyze();
+        return !quitting && !inputEnded;
+    } else if (analysing && word == "exit") {
+        analysing = false;
+        forceMode = true;
+    } else if (analysing && word == ".") {
+        sayStatus();
     } else if (word == "go") {
         if (positionRefused) {
             say("Error (illegal position): go");
@@ -138,7 +159,7 @@ bool XboardSession::execute(const std::string& word) {
         if (r != Read::Ok)
             return r != Read::End;
         std::string base;
-        if (!(in >> base))
+        if (!(*in >> base))
             return false;
         double increment = 0;
         r                = readNumber(word, increment);
@@ -208,6 +229,9 @@ void XboardSession::handleMove(const std::string& word) {
         say("Illegal move: " + word);
         return;
     }
+    // Analysis goes on with the new position, and writes no result.
+    if (analysing)
+        return;
     if (!forceMode) {
         think();
         return;
@@ -245,7 +269,7 @@ bool XboardSession::applyMoveText(const std::string& text) {
 }
 
 void XboardSession::think() {
-    if (thinking.show) {
+    if (printer.show) {
         printBoardDiagram(out, squares);
         out << std::endl;
         out << " " << timeControl.allocatedTime / 100.0 << " seconds alocated to play" << std::endl;
@@ -254,7 +278,7 @@ void XboardSession::think() {
     SearchLimits searchLimits;
     searchLimits.depth    = std::min(maxDepth, limits.maxSearchDepth);
     searchLimits.moveTime = moveTime;
-    const Move m          = findBestMove(*this, searchLimits, thinking).move;
+    const Move m          = findBestMove(*this, searchLimits, printer).move;
 
     std::string line;
     if (m.isNull()) {
@@ -265,6 +289,106 @@ void XboardSession::think() {
         line = "move " + verdict;
     }
     sayFinal(line);
+}
+
+}  // namespace brindlefox
+
+namespace brindlefox {
+
+namespace {
+
+// Commands that an analysis search carries out at once: they leave the position alone.
+bool leavesThePositionAlone(const std::string& word) {
+    static const char* const words[] = {".",    "ping", "bk",   "hint",   "go",   "playother",
+                                        "white", "black", "?",   "exit",   "quit", "post",
+                                        "nopost", "hard", "easy", "otim",  "time", "computer",
+                                        "random", "name", "rating", "ics", "accepted",
+                                        "rejected", "result", "draw"};
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+}  // namespace
+
+void XboardSession::analyze() {
+    analysing = true;
+    while (analysing && !quitting && !inputEnded) {
+        heldLine.clear();
+        status = Status{};
+        // A position without a move is analysed by writing nothing.
+        if (hasLegalMove()) {
+            SearchLimits endless;
+            endless.infinite = true;
+            endless.depth    = std::min(MaxSearchDepth, limits.maxSearchDepth);
+            findBestMove(*this, endless, *this);
+            if (!heldLine.empty()) {
+                const std::string line = heldLine;
+                executeLine(line);
+                continue;
+            }
+        }
+        // The search ended by itself, or had nothing to search: wait for the next line.
+        if (!analysing || quitting || inputEnded)
+            break;
+        std::string line;
+        const auto  read = lines.next(line, true);
+        if (read == LineReader::Status::Ended)
+            inputEnded = true;
+        else if (read == LineReader::Status::Line)
+            executeLine(line);
+    }
+    analysing = false;
+}
+
+void XboardSession::executeLine(const std::string& line) {
+    std::istringstream text(line);
+    std::istream*      whole = in;
+    in                       = &text;
+    readCommands();
+    in = whole;
+}
+
+bool XboardSession::interruptSearch() {
+    if (!analysing)
+        return false;
+    std::string line;
+    for (;;) {
+        const auto read = lines.next(line, false);
+        if (read == LineReader::Status::Waiting)
+            return false;
+        if (read == LineReader::Status::Ended) {
+            inputEnded = true;
+            return true;
+        }
+        std::istringstream words(line);
+        std::string        first;
+        if (read == LineReader::Status::TooLong || !(words >> first))
+            continue;
+        if (!leavesThePositionAlone(first)) {
+            // The search cannot go on in a position that changes under it.
+            heldLine = line;
+            return true;
+        }
+        executeLine(line);
+        if (!analysing || quitting)
+            return true;
+    }
+}
+
+void XboardSession::searchingRootMove(Board& board, const RootMoveFigures& figures) {
+    status.searched   = true;
+    status.depth      = figures.depth;
+    status.number     = figures.number;
+    status.legalMoves = figures.legalMoves;
+    status.move       = moveToSan(board, figures.move);
+}
+
+void XboardSession::sayStatus() {
+    if (!status.searched)
+        return;
+    say("stat01: " + std::to_string(timeControl.elapsedWallCentiseconds()) + " "
+        + std::to_string(timeControl.nodesAt(nodeCount)) + " " + std::to_string(status.depth) + " "
+        + std::to_string(status.legalMoves - status.number) + " "
+        + std::to_string(status.legalMoves) + " " + status.move);
 }
 
 }  // namespace brindlefox

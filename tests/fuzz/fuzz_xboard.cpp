@@ -36,7 +36,8 @@ bool isProtocolLine(const std::string& line) {
         return isCoordinateMove(line.substr(14));
     if (startsWith(line, "pong "))
         return line.size() > 5;
-    if (startsWith(line, "Error (invalid argument): "))
+    if (startsWith(line, "Error (invalid argument): ") || startsWith(line, "Error (command not legal now): ")
+        || startsWith(line, "stat01: "))
         return true;
     // The diagram, the time line, the thinking header and the thinking lines.
     return startsWith(line, "     +---") || startsWith(line, "       a   b") || (startsWith(line, "   ") && line[4] == ' ')

@@ -96,7 +96,7 @@ XboardResult runXboard(const std::string& input, int maxSearchDepth) {
     limits.tableEntries   = 4096;
     limits.maxSearchDepth = maxSearchDepth;
     result.session        = std::make_unique<XboardSession>(in, out, limits);
-    result.session->thinking.show = false;
+    result.session->printer.show = false;
     result.session->run();
     result.out = out.str();
     std::ifstream     log("game.log");

@@ -32,7 +32,7 @@ TEST(DebugLog, ADirectoryNamedGameLogChangesNothingOnStandardOutput) {
         limits.tableEntries   = 4096;
         limits.maxSearchDepth = 1;
         XboardSession s(in, out, limits);
-        s.thinking.show = false;
+        s.printer.show = false;
         s.run();
         blocked.out = out.str();
         EXPECT_EQ(GameState(s), normal.state());

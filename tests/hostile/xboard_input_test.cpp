@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,50 @@ TEST(XboardHostile, NulAndNonAsciiBytes) {
         expectUnchanged(c);
     // The integer is read up to the NUL, which then is a word of its own.
     EXPECT_EQ(runXboard("ping 5\0\n"s).out, "\npong 5\n");
+}
+
+}  // namespace
+}  // namespace brindlefox::hostile
+
+namespace brindlefox::hostile {
+namespace {
+
+// Analysis with the search held to one ply: each position is searched to its end before the
+// next line is read, so the answers come in the order of the lines.
+TEST(XboardAnalysis, EveryCommandInTurn) {
+    const auto r = runXboard("new\nanalyze\n.\ne2e4\n.\nping 1\ngo\nplayother\n?\nundo\n"
+                             "setboard 8/8/8/8/8/8/8/8 w - - 0 1\ne7e5\n"
+                             "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\na1a8\n.\nbk\n"
+                             "hint\nanalyze\nnew\n.\nexit\nping 2\n");
+    const auto out = lines(r.out);
+    const std::regex status(R"(stat01: \d+ \d+ 1 0 20 (\S+))");
+    ASSERT_EQ(out.size(), 11u) << r.out;
+    EXPECT_TRUE(std::regex_match(out[1], status)) << out[1];
+    EXPECT_TRUE(std::regex_match(out[2], status)) << out[2];
+    EXPECT_EQ(out[3], "pong 1");
+    EXPECT_EQ(out[4], "Error (command not legal now): go");
+    EXPECT_EQ(out[5], "Error (command not legal now): playother");
+    EXPECT_EQ(out[6], "Error (command not legal now): ?");
+    EXPECT_EQ(out[7], "tellusererror Illegal position");
+    EXPECT_EQ(out[8], "Illegal move: e7e5");
+    // The mate is played without a result line, and a mated position answers no status.
+    EXPECT_TRUE(std::regex_match(out[9], status)) << "after new: " << out[9];
+    EXPECT_EQ(out[10], "pong 2");
+    EXPECT_EQ(r.session->gameMoves.size(), 0u) << "new after the mate";
+    EXPECT_TRUE(r.session->forceMode) << "exit leaves force mode on";
+    EXPECT_FALSE(r.session->analysing);
+    EXPECT_TRUE(contains(r.log, ">analyze"));
+    EXPECT_FALSE(contains(r.log, "result 1-0 {White mates}"));
+}
+
+TEST(XboardAnalysis, TheEndOfInputEndsIt) {
+    for (const char* input : {"analyze\n", "analyze\ne2e4\n", "analyze\nsetboard 8/8 w - - 0 1\n"}) {
+        const auto r = runXboard(input);
+        EXPECT_EQ(r.log.back(), "DEBUG: exiting") << input;
+        EXPECT_FALSE(r.session->analysing) << input;
+    }
+    const auto quit = runXboard("analyze\nquit\nping 1\n");
+    EXPECT_EQ(quit.out, "\n");
 }
 
 }  // namespace

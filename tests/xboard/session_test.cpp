@@ -251,7 +251,8 @@ TEST_F(Session, LevelForms) {
         std::vector<std::string> expected = {"DEBUG: Brindlefox starting", ">level"};
         if (c.logged)
             expected.push_back(c.logged);
-        expected.insert(expected.end(), {">quit", "DEBUG: exiting"});
+        for (const char* last : {">quit", "DEBUG: exiting"})
+            expected.emplace_back(last);
         EXPECT_EQ(logLines, expected);
         EXPECT_EQ(out->str(), "\n");
     }
