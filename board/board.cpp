@@ -79,7 +79,7 @@ void Board::setFromFen(std::string fen) {
     // Piece placement. The reader counts neither squares nor pieces; text that strays off
     // the board, comes back to a square already filled, or overfills a list places nothing
     // more (the position check refuses it), so the tables stay consistent whatever it says.
-    Square square = 112;
+    Square square = homeSquare(Black, FileA);
     for (; i < len && fen[i] != ' '; ++i) {
         char      ch = fen[i];
         Color     c;
@@ -94,7 +94,7 @@ void Board::setFromFen(std::string fen) {
         } else if (ch >= '1' && ch <= '8') {
             square += ch - '0';
         } else if (ch == '/') {
-            square -= 24;
+            square -= RankStep + FileCount;  // from past the h-file to the a-file below
         }
         square = std::clamp(square, -4096, 4096);
     }
@@ -111,10 +111,10 @@ void Board::setFromFen(std::string fen) {
         ++i;
     for (; i < len && fen[i] != ' '; ++i) {
         switch (fen[i]) {
-        case 'K': node.castlingRights.set(1); break;
-        case 'Q': node.castlingRights.set(0); break;
-        case 'k': node.castlingRights.set(3); break;
-        case 'q': node.castlingRights.set(2); break;
+        case 'K': node.castlingRights.set(castlingFlag(White, KingSide)); break;
+        case 'Q': node.castlingRights.set(castlingFlag(White, QueenSide)); break;
+        case 'k': node.castlingRights.set(castlingFlag(Black, KingSide)); break;
+        case 'q': node.castlingRights.set(castlingFlag(Black, QueenSide)); break;
         default: break;
         }
     }
@@ -128,8 +128,9 @@ void Board::setFromFen(std::string fen) {
     if (fen[i] == '-') {
         clock = i + 1;
     } else {
-        // fen[len] is the terminating NUL, so a lone last character reads safely.
-        int number = fen[i] + 16 * fen[i + 1] - 881;
+        // fen[len] is the terminating NUL, so a lone last character reads safely. Any two
+        // characters give a number; only those that land on the board name a square.
+        int number = makeSquare(fen[i + 1] - '1', fen[i] - 'a');
         if (number >= 0 && number < 128 && !isOffBoard(number)) {
             node.enPassant = number;
             clock          = std::min(i + 2, len);
@@ -160,19 +161,17 @@ void Board::dropImpossibleRights() {
         return squares[s].type() == t && squares[s].color() == c;
     };
     for (Color c : {White, Black}) {
-        Square home    = c * 112;
-        bool   kingOn  = has(home + 4, c, King);
-        if (!kingOn || !has(home + 7, c, Rook))
-            node.castlingRights.reset(2 * c + 1);
-        if (!kingOn || !has(home, c, Rook))
-            node.castlingRights.reset(2 * c);
+        const bool kingOn = has(kingHome(c), c, King);
+        for (CastlingSide side : {KingSide, QueenSide})
+            if (!kingOn || !has(rookHome(c, side), c, Rook))
+                node.castlingRights.reset(castlingFlag(c, side));
     }
     // An en-passant square must be one the opponent's last double push can have skipped.
     Square ep = node.enPassant;
     if (ep != NoSquare) {
         Color  mover  = opposite(sideToMove());
-        int    rank   = mover == White ? 2 : 5;
-        int    ahead  = mover == White ? 16 : -16;
+        int    rank   = relativeRank(mover, 2);
+        int    ahead  = pawnPush(mover);
         bool   likely = rankOf(ep) == rank && has(ep + ahead, mover, Pawn)
                      && squares[ep].isEmpty() && squares[ep - ahead].isEmpty();
         if (!likely)
@@ -199,9 +198,10 @@ bool Board::isAttacked(Color by, Square target) const {
         }
     }
     // Pawns that capture onto the target stand one rank behind it, from its point of view.
-    const std::uint8_t pawn = static_cast<std::uint8_t>((Pawn << 1) | by);
-    const Square       a    = by == White ? target - 17 : target + 15;
-    const Square       b    = by == White ? target - 15 : target + 17;
+    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
+    const Square       behind = target - pawnPush(by);
+    const Square       a      = behind - 1;
+    const Square       b      = behind + 1;
     if (!isOffBoard(a) && (squares[a].raw() & 0x0F) == pawn)
         return true;
     if (!isOffBoard(b) && (squares[b].raw() & 0x0F) == pawn)

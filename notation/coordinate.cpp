@@ -33,8 +33,8 @@ Move parseMove(const Board& board, const std::string& text) {
     if (text.size() < 4 || !isFile(text[0]) || !isRank(text[1]) || !isFile(text[2])
         || !isRank(text[3]))
         return NullMove;
-    const Square f = (text[0] - 'a') + 16 * (text[1] - '1');
-    const Square t = (text[2] - 'a') + 16 * (text[3] - '1');
+    const Square f = makeSquare(text[1] - '1', text[0] - 'a');
+    const Square t = makeSquare(text[3] - '1', text[2] - 'a');
 
     int promotion = 0;
     if (text.size() == 5) {
@@ -48,10 +48,10 @@ Move parseMove(const Board& board, const std::string& text) {
     }
 
     const Color c     = board.sideToMove();
-    const int   push  = c == White ? 16 : -16;
+    const int   push  = pawnPush(c);
     const Piece piece = board.squares[f];
     if (piece.type() == Pawn) {
-        if (rankOf(f) == (c == White ? 1 : 6) && t == f + 2 * push)
+        if (rankOf(f) == relativeRank(c, 1) && t == f + 2 * push)
             return Move(f, t, DoublePush);
         if (board.squares[t].isEmpty() && t != f + push)
             return Move(f, t, EnPassant);
@@ -74,7 +74,7 @@ bool isPlausible(const Board& board, Move m) {
         const Square ep   = node.enPassant;
         if (m.to() != ep)
             return false;
-        Square behind = node.sideToMove == White ? ep - 16 : ep + 16;
+        Square behind = ep - pawnPush(Color(node.sideToMove));
         return !isOffBoard(behind) && board.squares[behind].type() == Pawn;
     }
     return !board.squares[m.to()].isEmpty();
