@@ -47,23 +47,6 @@ void Board::resetNodes() {
 
 namespace {
 
-bool pieceFromLetter(char ch, Color& c, PieceType& t) {
-    static constexpr char letters[] = "PNBRQK";
-    for (int i = 0; i < 6; ++i) {
-        if (ch == letters[i]) {
-            c = White;
-            t = PieceType(i + 1);
-            return true;
-        }
-        if (ch == letters[i] + 32) {
-            c = Black;
-            t = PieceType(i + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool isBoardSquare(Square s) { return s >= 0 && s < 128 && !isOffBoard(s); }
 
 }  // namespace
@@ -84,7 +67,7 @@ void Board::setFromFen(std::string fen) {
         char      ch = fen[i];
         Color     c;
         PieceType t;
-        if (pieceFromLetter(ch, c, t)) {
+        if (pieceOfLetter(ch, c, t)) {
             if (isBoardSquare(square) && squares[square].isEmpty()
                 && pieceCount[c][t] < PieceListSlots) {
                 addPiece(c, t, square);

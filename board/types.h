@@ -17,6 +17,31 @@ enum PieceType : int { None = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Que
 
 constexpr int PieceTypeCount = 7;
 
+// The one table of piece letters, by type, as FEN and both move notations write them: White's
+// in capitals, Black's the same in lower case.
+inline constexpr char pieceLetters[PieceTypeCount + 1] = " PNBRQK";
+
+// No piece, and a type byte no piece has, is a space.
+constexpr char letterOf(PieceType t, Color c) {
+    if (t < Pawn || t > King)
+        return ' ';
+    return c == White ? pieceLetters[t] : static_cast<char>(pieceLetters[t] - 'A' + 'a');
+}
+
+// The colour and type a letter names; false, with both left alone, for any other character.
+constexpr bool pieceOfLetter(char ch, Color& c, PieceType& t) {
+    for (int type = Pawn; type <= King; ++type)
+        for (Color colour : {White, Black})
+            if (ch == letterOf(PieceType(type), colour)) {
+                c = colour;
+                t = PieceType(type);
+                return true;
+            }
+    return false;
+}
+
+static_assert(letterOf(Knight, White) == 'N' && letterOf(King, Black) == 'k');
+
 // Slots per piece list: the whole range of the index field, so no list of a position that
 // passes the position check (at most 16 pieces a side) can overflow.
 constexpr int PieceListSlots = 16;

@@ -6,23 +6,19 @@
 
 namespace brindlefox {
 
+static_assert(Move(0, 0, PromoteKnight + (Rook - Knight)).promotedType() == Rook);
+
 std::string moveToText(Move m) {
     if (m.isNull())
         return "#";
     std::string text{char('a' + fileOf(m.from())), char('1' + rankOf(m.from())),
                      char('a' + fileOf(m.to())), char('1' + rankOf(m.to()))};
     if (m.isPromotion())
-        text += pieceLetter(Piece(0, m.promotedType(), Black));
+        text += letterOf(m.promotedType(), Black);
     return text;
 }
 
-std::string pieceLetter(Piece p) {
-    static constexpr char letters[] = " PNBRQK ";
-    char                  ch        = letters[p.type()];
-    if (p.type() != None && p.type() <= King && p.color() == Black)
-        ch = static_cast<char>(ch + 32);
-    return std::string(1, ch);
-}
+std::string pieceLetter(Piece p) { return std::string(1, letterOf(p.type(), p.color())); }
 
 std::ostream& operator<<(std::ostream& out, Move m) { return out << moveToText(m); }
 std::ostream& operator<<(std::ostream& out, Piece p) { return out << pieceLetter(p); }
@@ -36,15 +32,15 @@ Move parseMove(const Board& board, const std::string& text) {
     const Square f = makeSquare(text[1] - '1', text[0] - 'a');
     const Square t = makeSquare(text[3] - '1', text[2] - 'a');
 
+    // The promotion piece is written in lower case, whichever side promotes.
     int promotion = 0;
     if (text.size() == 5) {
-        switch (text[4]) {
-        case 'n': promotion = PromoteKnight; break;
-        case 'b': promotion = PromoteBishop; break;
-        case 'r': promotion = PromoteRook; break;
-        case 'q': promotion = PromoteQueen; break;
-        default: return NullMove;
-        }
+        Color     letterColour;
+        PieceType type;
+        if (!pieceOfLetter(text[4], letterColour, type) || letterColour != Black
+            || type < Knight || type > Queen)
+            return NullMove;
+        promotion = PromoteKnight + (type - Knight);
     }
 
     const Color c     = board.sideToMove();

@@ -17,10 +17,7 @@ using KeyTerms = std::function<std::uint64_t(const ZobristKeys&)>;
 // Colour and type of a square as a FEN letter, ' ' when empty.
 char letterAt(const Board& b, Square s) {
     const Piece p = b.squares[s];
-    if (p.isEmpty())
-        return ' ';
-    const char upper = " PNBRQK"[p.type()];
-    return p.color() == White ? upper : static_cast<char>(upper + 32);
+    return letterOf(p.type(), p.color());
 }
 
 // The part of a move's key change that every move shares: the previous en-passant cell
