@@ -46,17 +46,9 @@ public:
     // Room for one more make.
     bool hasRoom() const { return top + 1 < NodeCapacity; }
 
+    // Perft's cheaper make and unmake, which leave the key and the evaluation sums stale, are
+    // StaleKeyMoves' (board/stale_key_moves.h).
     void makeMove(Move m);
-    // Move counting reads neither keys nor the evaluation: this make leaves the key, the
-    // evaluation sums and the occupancy sets as they were, so only its own unmake may follow
-    // it, with nothing in between that reads them (generateMoves(false) and the attack test
-    // do not).
-    void makeMoveBare(Move m);
-    void unmakeMoveBare(Move m);
-    // For the last ply of a count: the pieces move as makeMoveBare moves them, but of the new
-    // Node only what the attack test and unmakeMoveBare read is written (the side to move
-    // and the captured piece). Only the attack test and unmakeMoveBare may follow it.
-    void makeMoveLeaf(Move m);
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
@@ -144,7 +136,7 @@ public:
     std::uint8_t       pieceCount[2][PieceTypeCount];
     std::uint8_t       pieceTotal[2];
     // Each colour's squares as bits (see squareBit), kept with the evaluation sums (so left
-    // alone by the bare makes, like them): the captures-only generator finds the first piece
+    // stale by StaleKeyMoves, like them): the captures-only generator finds the first piece
     // on a line from them.
     std::uint64_t      occupied[2];
     // For the evaluation, kept up to date as pieces are placed, moved and removed: each
@@ -161,6 +153,8 @@ public:
     // clang-format on
 
 private:
+    friend struct StaleKeyMoves;
+
     template <bool CapturesOnly>
     void addPawnMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>

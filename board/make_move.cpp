@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include "board/stale_key_moves.h"
+
 namespace brindlefox {
 
 namespace {
@@ -197,8 +199,8 @@ void Board::takeBack(Move m) {
 
 void Board::makeMove(Move m) { play<true, false>(m); }
 void Board::unmakeMove(Move m) { takeBack<true>(m); }
-void Board::makeMoveBare(Move m) { play<false, false>(m); }
-void Board::makeMoveLeaf(Move m) { play<false, true>(m); }
-void Board::unmakeMoveBare(Move m) { takeBack<false>(m); }
+void StaleKeyMoves::make(Board& board, Move m) { board.play<false, false>(m); }
+void StaleKeyMoves::makeLeaf(Board& board, Move m) { board.play<false, true>(m); }
+void StaleKeyMoves::unmake(Board& board, Move m) { board.takeBack<false>(m); }
 
 }  // namespace brindlefox
