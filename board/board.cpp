@@ -8,9 +8,10 @@ namespace brindlefox {
 
 Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
 
+// The transposition table's entries were set empty when it was allocated; a second pass over
+// 128 MiB would change nothing. The attack tables are attackTables, built at compile time.
 Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
     zobrist.drawKeys();
-    std::fill(std::begin(attackMask), std::end(attackMask), 0u);
     for (auto& depth : killerMoves)
         depth[0] = depth[1] = NullMove;
     resetPieceLists();
@@ -19,11 +20,6 @@ Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
     timeControl = TimeControl{};
     nodeCount   = 0;
     showBoard   = true;
-    // The table's entries were set empty when it was allocated; a second pass over 128 MiB
-    // would change nothing.
-    std::fill(std::begin(attackStep), std::end(attackStep), 0);
-    std::copy(std::begin(attackTables.mask), std::end(attackTables.mask), attackMask);
-    std::copy(std::begin(attackTables.step), std::end(attackTables.step), attackStep);
 }
 
 void Board::resetPieceLists() {
@@ -168,11 +164,11 @@ bool Board::isAttacked(Color by, Square target) const {
         for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
             Square s = list[slot];
             int    k = attackIndex(s, target);
-            if (!((attackMask[k] >> p) & 1u))
+            if (!((attackTables.mask[k] >> p) & 1u))
                 continue;
             if (!isSlider(p))
                 return true;
-            int d = attackStep[k];
+            int d = attackTables.step[k];
             for (s += d; s != target; s += d)
                 if (!squares[s].isEmpty())
                     goto blocked;

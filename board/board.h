@@ -86,7 +86,7 @@ public:
         for (int t = Bishop; t <= Queen; ++t)
             for (int slot = 0, n = pieceCount[enemy][t]; slot < n; ++slot) {
                 const int k = attackIndex(king, pieceList[enemy][t][slot]);
-                lines |= static_cast<std::uint64_t>((attackMask[k] >> t) & 1u) << lineBit(k);
+                lines |= static_cast<std::uint64_t>((attackTables.mask[k] >> t) & 1u) << lineBit(k);
             }
         return lines;
     }
@@ -100,14 +100,14 @@ public:
             return inCheck(mover);
         const int k = attackIndex(king, m.from());
         // One test, mostly false, where the line test alone would follow the moves.
-        if (!((attackMask[k] >> Queen) & (lines >> lineBit(k)) & 1u))
+        if (!((attackTables.mask[k] >> Queen) & (lines >> lineBit(k)) & 1u))
             return false;
         return sliderBehind(mover, king, m.from());
     }
     bool canReach(PieceType type, Square from, Square to) const {
-        return (attackMask[attackIndex(from, to)] >> type) & 1u;
+        return (attackTables.mask[attackIndex(from, to)] >> type) & 1u;
     }
-    int stepBetween(Square from, Square to) const { return attackStep[attackIndex(from, to)]; }
+    int stepBetween(Square from, Square to) const { return attackTables.step[attackIndex(from, to)]; }
 
     // A new time control, keeping what the interface asks at each clock reading.
     bool setLevel(int moves, std::int64_t seconds, std::int64_t incrementCentiseconds = 0);
@@ -127,8 +127,6 @@ public:
 
     // clang-format off
     ZobristKeys        zobrist;
-    std::uint32_t      attackMask[240];
-    std::int32_t       attackStep[240];
     Move               killerMoves[KillerDepths][2];
     bool               showBoard;
     std::uint32_t      nodeCount;
@@ -167,7 +165,7 @@ private:
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     // A bit for each step the table holds at index k: the queen's eight steps get bits of
     // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.
-    int lineBit(int k) const { return (attackStep[k] + 17) & 63; }
+    int lineBit(int k) const { return (attackTables.step[k] + 17) & 63; }
     void resetPieceLists();
     void resetNodes();
     // With Full false the key and the evaluation sums are left alone; with Leaf the new
