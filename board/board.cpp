@@ -159,6 +159,9 @@ void Board::dropImpossibleRights() {
 }
 
 bool Board::isAttacked(Color by, Square target) const {
+    // Unrolled, each type's pass is code of its own, with its bit and whether it slides
+    // known: a loop over the types reloads the shared table's address and spills its counter.
+#pragma GCC unroll 5
     for (int p = Knight; p <= King; ++p) {
         const Square* list = pieceList[by][p];
         for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
