@@ -8,21 +8,16 @@ namespace brindlefox {
 
 Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
 
+// The transposition table's entries were set empty when it was allocated; a second pass over
+// 128 MiB would change nothing. The attack tables are attackTables, built at compile time.
 Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
     zobrist.drawKeys();
-    std::fill(std::begin(attackMask), std::end(attackMask), 0u);
     clearKillers();
     resetPieceLists();
     std::fill(std::begin(squares), std::end(squares), Piece{});
     resetNodes();
     timeControl = TimeControl{};
     nodeCount   = 0;
-    showBoard   = true;
-    // The table's entries were set empty when it was allocated; a second pass over 128 MiB
-    // would change nothing.
-    std::fill(std::begin(attackStep), std::end(attackStep), 0);
-    std::copy(std::begin(attackTables.mask), std::end(attackTables.mask), attackMask);
-    std::copy(std::begin(attackTables.step), std::end(attackTables.step), attackStep);
 }
 
 void Board::resetPieceLists() {
@@ -46,23 +41,6 @@ void Board::resetNodes() {
 
 namespace {
 
-bool pieceFromLetter(char ch, Color& c, PieceType& t) {
-    static constexpr char letters[] = "PNBRQK";
-    for (int i = 0; i < 6; ++i) {
-        if (ch == letters[i]) {
-            c = White;
-            t = PieceType(i + 1);
-            return true;
-        }
-        if (ch == letters[i] + 32) {
-            c = Black;
-            t = PieceType(i + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool isBoardSquare(Square s) { return s >= 0 && s < 128 && !isOffBoard(s); }
 
 }  // namespace
@@ -78,12 +56,12 @@ void Board::setFromFen(std::string fen) {
     // Piece placement. The reader counts neither squares nor pieces; text that strays off
     // the board, comes back to a square already filled, or overfills a list places nothing
     // more (the position check refuses it), so the tables stay consistent whatever it says.
-    Square square = 112;
+    Square square = homeSquare(Black, FileA);
     for (; i < len && fen[i] != ' '; ++i) {
         char      ch = fen[i];
         Color     c;
         PieceType t;
-        if (pieceFromLetter(ch, c, t)) {
+        if (pieceOfLetter(ch, c, t)) {
             if (isBoardSquare(square) && squares[square].isEmpty()
                 && pieceCount[c][t] < PieceListSlots) {
                 addPiece(c, t, square);
@@ -93,7 +71,7 @@ void Board::setFromFen(std::string fen) {
         } else if (ch >= '1' && ch <= '8') {
             square += ch - '0';
         } else if (ch == '/') {
-            square -= 24;
+            square -= RankStep + FileCount;  // from past the h-file to the a-file below
         }
         square = std::clamp(square, -4096, 4096);
     }
@@ -110,10 +88,10 @@ void Board::setFromFen(std::string fen) {
         ++i;
     for (; i < len && fen[i] != ' '; ++i) {
         switch (fen[i]) {
-        case 'K': node.castlingRights.set(1); break;
-        case 'Q': node.castlingRights.set(0); break;
-        case 'k': node.castlingRights.set(3); break;
-        case 'q': node.castlingRights.set(2); break;
+        case 'K': node.castlingRights.set(castlingFlag(White, KingSide)); break;
+        case 'Q': node.castlingRights.set(castlingFlag(White, QueenSide)); break;
+        case 'k': node.castlingRights.set(castlingFlag(Black, KingSide)); break;
+        case 'q': node.castlingRights.set(castlingFlag(Black, QueenSide)); break;
         default: break;
         }
     }
@@ -127,8 +105,9 @@ void Board::setFromFen(std::string fen) {
     if (fen[i] == '-') {
         clock = i + 1;
     } else {
-        // fen[len] is the terminating NUL, so a lone last character reads safely.
-        int number = fen[i] + 16 * fen[i + 1] - 881;
+        // fen[len] is the terminating NUL, so a lone last character reads safely. Any two
+        // characters give a number; only those that land on the board name a square.
+        int number = makeSquare(fen[i + 1] - '1', fen[i] - 'a');
         if (number >= 0 && number < 128 && !isOffBoard(number)) {
             node.enPassant = number;
             clock          = std::min(i + 2, len);
@@ -166,19 +145,17 @@ void Board::dropImpossibleRights() {
         return squares[s].type() == t && squares[s].color() == c;
     };
     for (Color c : {White, Black}) {
-        Square home    = c * 112;
-        bool   kingOn  = has(home + 4, c, King);
-        if (!kingOn || !has(home + 7, c, Rook))
-            node.castlingRights.reset(2 * c + 1);
-        if (!kingOn || !has(home, c, Rook))
-            node.castlingRights.reset(2 * c);
+        const bool kingOn = has(kingHome(c), c, King);
+        for (CastlingSide side : {KingSide, QueenSide})
+            if (!kingOn || !has(rookHome(c, side), c, Rook))
+                node.castlingRights.reset(castlingFlag(c, side));
     }
     // An en-passant square must be one the opponent's last double push can have skipped.
     Square ep = node.enPassant;
     if (ep != NoSquare) {
         Color  mover  = opposite(sideToMove());
-        int    rank   = mover == White ? 2 : 5;
-        int    ahead  = mover == White ? 16 : -16;
+        int    rank   = relativeRank(mover, 2);
+        int    ahead  = pawnPush(mover);
         bool   likely = rankOf(ep) == rank && has(ep + ahead, mover, Pawn)
                      && squares[ep].isEmpty() && squares[ep - ahead].isEmpty();
         if (!likely)
@@ -187,16 +164,19 @@ void Board::dropImpossibleRights() {
 }
 
 bool Board::isAttacked(Color by, Square target) const {
+    // Unrolled, each type's pass is code of its own, with its bit and whether it slides
+    // known: a loop over the types reloads the shared table's address and spills its counter.
+#pragma GCC unroll 5
     for (int p = Knight; p <= King; ++p) {
         const Square* list = pieceList[by][p];
         for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
             Square s = list[slot];
             int    k = attackIndex(s, target);
-            if (!((attackMask[k] >> p) & 1u))
+            if (!((attackTables.mask[k] >> p) & 1u))
                 continue;
             if (!isSlider(p))
                 return true;
-            int d = attackStep[k];
+            int d = attackTables.step[k];
             for (s += d; s != target; s += d)
                 if (!squares[s].isEmpty())
                     goto blocked;
@@ -205,9 +185,10 @@ bool Board::isAttacked(Color by, Square target) const {
         }
     }
     // Pawns that capture onto the target stand one rank behind it, from its point of view.
-    const std::uint8_t pawn = static_cast<std::uint8_t>((Pawn << 1) | by);
-    const Square       a    = by == White ? target - 17 : target + 15;
-    const Square       b    = by == White ? target - 15 : target + 17;
+    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
+    const Square       behind = target - pawnPush(by);
+    const Square       a      = behind - 1;
+    const Square       b      = behind + 1;
     if (!isOffBoard(a) && (squares[a].raw() & 0x0F) == pawn)
         return true;
     if (!isOffBoard(b) && (squares[b].raw() & 0x0F) == pawn)

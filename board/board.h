@@ -52,17 +52,9 @@ public:
     // Room for one more make.
     bool hasRoom() const { return top + 1 < NodeCapacity; }
 
+    // Perft's cheaper make and unmake, which leave the key and the evaluation sums stale, are
+    // StaleKeyMoves' (board/stale_key_moves.h).
     void makeMove(Move m);
-    // Move counting reads neither keys nor the evaluation: this make leaves the key, the
-    // evaluation sums and the occupancy sets as they were, so only its own unmake may follow
-    // it, with nothing in between that reads them (generateMoves(false) and the attack test
-    // do not).
-    void makeMoveBare(Move m);
-    void unmakeMoveBare(Move m);
-    // For the last ply of a count: the pieces move as makeMoveBare moves them, but of the new
-    // Node only what the attack test and unmakeMoveBare read is written (the side to move
-    // and the captured piece). Only the attack test and unmakeMoveBare may follow it.
-    void makeMoveLeaf(Move m);
     // The key the position after m most likely has, to start fetching its table slot well
     // before the move is made. Castling rooks and promotions are left out: a wrong guess
     // only costs the fetch.
@@ -100,7 +92,7 @@ public:
         for (int t = Bishop; t <= Queen; ++t)
             for (int slot = 0, n = pieceCount[enemy][t]; slot < n; ++slot) {
                 const int k = attackIndex(king, pieceList[enemy][t][slot]);
-                lines |= static_cast<std::uint64_t>((attackMask[k] >> t) & 1u) << lineBit(k);
+                lines |= static_cast<std::uint64_t>((attackTables.mask[k] >> t) & 1u) << lineBit(k);
             }
         return lines;
     }
@@ -114,14 +106,14 @@ public:
             return inCheck(mover);
         const int k = attackIndex(king, m.from());
         // One test, mostly false, where the line test alone would follow the moves.
-        if (!((attackMask[k] >> Queen) & (lines >> lineBit(k)) & 1u))
+        if (!((attackTables.mask[k] >> Queen) & (lines >> lineBit(k)) & 1u))
             return false;
         return sliderBehind(mover, king, m.from());
     }
     bool canReach(PieceType type, Square from, Square to) const {
-        return (attackMask[attackIndex(from, to)] >> type) & 1u;
+        return (attackTables.mask[attackIndex(from, to)] >> type) & 1u;
     }
-    int stepBetween(Square from, Square to) const { return attackStep[attackIndex(from, to)]; }
+    int stepBetween(Square from, Square to) const { return attackTables.step[attackIndex(from, to)]; }
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
     // the evaluation sums equal a fresh count from the lists. (The key is not checked: after
@@ -130,16 +122,13 @@ public:
 
     // clang-format off
     ZobristKeys        zobrist;
-    std::uint32_t      attackMask[240];
-    std::int32_t       attackStep[240];
     Move               killerMoves[KillerDepths][2];
-    bool               showBoard;
     std::uint32_t      nodeCount;
     PieceLists         pieceList;
     std::uint8_t       pieceCount[2][PieceTypeCount];
     std::uint8_t       pieceTotal[2];
     // Each colour's squares as bits (see squareBit), kept with the evaluation sums (so left
-    // alone by the bare makes, like them): the captures-only generator finds the first piece
+    // stale by StaleKeyMoves, like them): the captures-only generator finds the first piece
     // on a line from them.
     std::uint64_t      occupied[2];
     // For the evaluation, kept up to date as pieces are placed, moved and removed: each
@@ -156,6 +145,8 @@ public:
     // clang-format on
 
 private:
+    friend struct StaleKeyMoves;
+
     template <bool CapturesOnly>
     void addPawnMoves(MoveAppender& list, Square from, Color c) const;
     template <int Type, bool CapturesOnly>
@@ -168,7 +159,7 @@ private:
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     // A bit for each step the table holds at index k: the queen's eight steps get bits of
     // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.
-    int lineBit(int k) const { return (attackStep[k] + 17) & 63; }
+    int lineBit(int k) const { return (attackTables.step[k] + 17) & 63; }
     void resetPieceLists();
     void resetNodes();
     // With Full false the key and the evaluation sums are left alone; with Leaf the new

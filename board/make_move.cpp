@@ -1,10 +1,10 @@
 #include "board/board.h"
 
+#include "board/stale_key_moves.h"
+
 namespace brindlefox {
 
 namespace {
-constexpr Square kingSideRookHome(int c) { return c * 112 + 7; }
-constexpr Square queenSideRookHome(int c) { return c * 112; }
 
 // The castling flags that depend on a piece standing on each square: the king's home holds
 // both of its side's, a rook's corner its own.
@@ -14,15 +14,19 @@ struct RightsAt {
 
 constexpr RightsAt buildRightsAt() {
     RightsAt t;
-    for (int c = 0; c < 2; ++c) {
-        t.entry[c * 112 + 4]          = static_cast<std::uint8_t>(3 << (2 * c));
-        t.entry[queenSideRookHome(c)] = static_cast<std::uint8_t>(1 << (2 * c));
-        t.entry[kingSideRookHome(c)]  = static_cast<std::uint8_t>(2 << (2 * c));
-    }
+    for (Color c : {White, Black})
+        for (CastlingSide side : {QueenSide, KingSide}) {
+            const auto flag = static_cast<std::uint8_t>(1 << castlingFlag(c, side));
+            t.entry[kingHome(c)] |= flag;
+            t.entry[rookHome(c, side)] |= flag;
+        }
     return t;
 }
 
 constexpr RightsAt rightsAt = buildRightsAt();
+
+static_assert(rightsAt.entry[kingHome(Black)] == 0xC
+              && rightsAt.entry[rookHome(White, KingSide)] == 0x2);
 
 }  // namespace
 
@@ -63,9 +67,9 @@ void Board::play(Move m) {
         // The mover's rights: a king move loses both (king's side first), a rook leaving
         // its corner loses that side's.
         if (rights.any() && (t == King || t == Rook)) {
-            for (int f : {2 * s + 1, 2 * s}) {
-                Square home = (f & 1) ? kingSideRookHome(s) : queenSideRookHome(s);
-                if (rights.test(f) && (t == King || from == home)) {
+            for (CastlingSide side : {KingSide, QueenSide}) {
+                const int f = castlingFlag(Color(s), side);
+                if (rights.test(f) && (t == King || from == rookHome(Color(s), side))) {
                     rights.reset(f);
                     flip(z.castlingKeys[f]);
                 }
@@ -75,15 +79,17 @@ void Board::play(Move m) {
         if (capture) {
             Square capSquare = to;
             if (kind == EnPassant)
-                capSquare = s == White ? p.enPassant - 16 : p.enPassant + 16;
+                capSquare = p.enPassant - pawnPush(Color(s));
             cap = squares[capSquare];
             if (cap.type() == Rook && rights.any()) {
-                if (capSquare == kingSideRookHome(o) && rights.test(2 * o + 1)) {
-                    rights.reset(2 * o + 1);
-                    flip(z.castlingKeys[2 * o + 1]);
-                } else if (capSquare == queenSideRookHome(o) && rights.test(2 * o)) {
-                    rights.reset(2 * o);
-                    flip(z.castlingKeys[2 * o]);
+                const int king  = castlingFlag(Color(o), KingSide);
+                const int queen = castlingFlag(Color(o), QueenSide);
+                if (capSquare == rookHome(Color(o), KingSide) && rights.test(king)) {
+                    rights.reset(king);
+                    flip(z.castlingKeys[king]);
+                } else if (capSquare == rookHome(Color(o), QueenSide) && rights.test(queen)) {
+                    rights.reset(queen);
+                    flip(z.castlingKeys[queen]);
                 }
             }
             removePiece<Full>(cap);
@@ -91,8 +97,8 @@ void Board::play(Move m) {
         }
 
         if (m.isCastling()) {
-            Square rookFrom   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
-            Square rookTo     = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
+            Square rookFrom   = rookHome(Color(s), kind == CastleKingSide ? KingSide : QueenSide);
+            Square rookTo     = homeSquare(Color(s), kind == CastleKingSide ? FileF : FileD);
             movePiece<Full>(rookFrom, rookTo);
             flip(z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo]);
             castled.set(s);
@@ -145,7 +151,7 @@ std::uint64_t Board::likelyKeyAfter(Move m) const {
     if (!cap.isEmpty())
         key ^= zobrist.pieceKeys[cap.color()][cap.type()][to];
     if (m.kind() == EnPassant) {
-        const Square behind = piece.color() == White ? to - 16 : to + 16;
+        const Square behind = to - pawnPush(piece.color());
         key ^= zobrist.pieceKeys[piece.color() ^ 1][Pawn][behind];
     }
     if (m.kind() == DoublePush)
@@ -179,22 +185,22 @@ void Board::takeBack(Move m) {
     if (m.isCapture()) {
         const Piece cap = n.captured;
         addPiece<Full>(cap.color(), cap.type(),
-                 kind != EnPassant ? to : n.sideToMove == White ? to + 16 : to - 16);
+                 kind != EnPassant ? to : to + pawnPush(Color(n.sideToMove)));
     }
     --top;
 
     if (m.isCastling()) {
         const int s        = nodes[top].sideToMove;
-        Square    rookFrom = kind == CastleKingSide ? s * 112 + 5 : s * 112 + 3;
-        Square    rookTo   = kind == CastleKingSide ? s * 112 + 7 : s * 112;
+        Square    rookFrom = homeSquare(Color(s), kind == CastleKingSide ? FileF : FileD);
+        Square    rookTo   = rookHome(Color(s), kind == CastleKingSide ? KingSide : QueenSide);
         movePiece<Full>(rookFrom, rookTo);
     }
 }
 
 void Board::makeMove(Move m) { play<true, false>(m); }
 void Board::unmakeMove(Move m) { takeBack<true>(m); }
-void Board::makeMoveBare(Move m) { play<false, false>(m); }
-void Board::makeMoveLeaf(Move m) { play<false, true>(m); }
-void Board::unmakeMoveBare(Move m) { takeBack<false>(m); }
+void StaleKeyMoves::make(Board& board, Move m) { board.play<false, false>(m); }
+void StaleKeyMoves::makeLeaf(Board& board, Move m) { board.play<false, true>(m); }
+void StaleKeyMoves::unmake(Board& board, Move m) { board.takeBack<false>(m); }
 
 }  // namespace brindlefox

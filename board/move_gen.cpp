@@ -6,12 +6,17 @@ namespace brindlefox {
 
 namespace {
 
+// By colour, looked up rather than worked out on the generator's path. The captures go
+// towards the a-file first.
 // clang-format off
-constexpr int pawnCaptureSteps[2][2] = {{15, 17}, {-17, -15}};  // towards the a-file first
-constexpr int pawnPushStep[2]        = {16, -16};
-constexpr int promotionRank[2]       = {7, 0};
-constexpr int doublePushRank[2]      = {1, 6};
+constexpr int pawnCaptureSteps[2][2] = {{pawnPush(White) - 1, pawnPush(White) + 1},
+                                        {pawnPush(Black) - 1, pawnPush(Black) + 1}};
+constexpr int pawnPushStep[2]        = {pawnPush(White), pawnPush(Black)};
+constexpr int promotionRank[2]       = {relativeRank(White, 7), relativeRank(Black, 7)};
+constexpr int doublePushRank[2]      = {relativeRank(White, 1), relativeRank(Black, 1)};
 // clang-format on
+
+static_assert(pawnCaptureSteps[White][0] == 15 && pawnCaptureSteps[Black][1] == -15);
 
 }  // namespace
 
@@ -120,20 +125,19 @@ void Board::addMovesOfType(MoveAppender& list, Color c, const SideLists& lists) 
 // King's side first, then queen's side; the king's square itself is not looked at, since a
 // right implies the king stands at home.
 void Board::addCastlingMoves(MoveAppender& list, Color c) const {
-    const Node&  node = nodes[top];
-    const Square home = c * 112;
-    const Color  o    = opposite(c);
-    auto ownRookOn    = [&](Square s) {
-        return squares[s].type() == Rook && squares[s].color() == c;
-    };
-    if (node.castlingRights.test(2 * c + 1) && squares[home + 5].isEmpty()
-        && squares[home + 6].isEmpty() && ownRookOn(home + 7) && !isAttacked(o, home + 4)
-        && !isAttacked(o, home + 5) && !isAttacked(o, home + 6))
-        list.push(home + 4, home + 6, CastleKingSide);
-    if (node.castlingRights.test(2 * c) && squares[home + 1].isEmpty()
-        && squares[home + 3].isEmpty() && squares[home + 2].isEmpty() && ownRookOn(home)
-        && !isAttacked(o, home + 4) && !isAttacked(o, home + 3) && !isAttacked(o, home + 2))
-        list.push(home + 4, home + 2, CastleQueenSide);
+    const Node& node  = nodes[top];
+    const Color o     = opposite(c);
+    auto        at    = [c](int file) { return homeSquare(c, file); };
+    auto        empty = [&](int file) { return squares[at(file)].isEmpty(); };
+    auto        safe  = [&](int file) { return !isAttacked(o, at(file)); };
+    auto ownRookOn = [&](Square s) { return squares[s].type() == Rook && squares[s].color() == c; };
+    if (node.castlingRights.test(castlingFlag(c, KingSide)) && empty(FileF) && empty(FileG)
+        && ownRookOn(rookHome(c, KingSide)) && safe(FileE) && safe(FileF) && safe(FileG))
+        list.push(kingHome(c), at(FileG), CastleKingSide);
+    if (node.castlingRights.test(castlingFlag(c, QueenSide)) && empty(FileB) && empty(FileD)
+        && empty(FileC) && ownRookOn(rookHome(c, QueenSide)) && safe(FileE) && safe(FileD)
+        && safe(FileC))
+        list.push(kingHome(c), at(FileC), CastleQueenSide);
 }
 
 MoveList Board::generateMoves(bool capturesOnly) const {

@@ -17,6 +17,31 @@ enum PieceType : int { None = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Que
 
 constexpr int PieceTypeCount = 7;
 
+// The one table of piece letters, by type, as FEN and both move notations write them: White's
+// in capitals, Black's the same in lower case.
+inline constexpr char pieceLetters[PieceTypeCount + 1] = " PNBRQK";
+
+// No piece, and a type byte no piece has, is a space.
+constexpr char letterOf(PieceType t, Color c) {
+    if (t < Pawn || t > King)
+        return ' ';
+    return c == White ? pieceLetters[t] : static_cast<char>(pieceLetters[t] - 'A' + 'a');
+}
+
+// The colour and type a letter names; false, with both left alone, for any other character.
+constexpr bool pieceOfLetter(char ch, Color& c, PieceType& t) {
+    for (int type = Pawn; type <= King; ++type)
+        for (Color colour : {White, Black})
+            if (ch == letterOf(PieceType(type), colour)) {
+                c = colour;
+                t = PieceType(type);
+                return true;
+            }
+    return false;
+}
+
+static_assert(letterOf(Knight, White) == 'N' && letterOf(King, Black) == 'k');
+
 // Slots per piece list: the whole range of the index field, so no list of a position that
 // passes the position check (at most 16 pieces a side) can overflow.
 constexpr int PieceListSlots = 16;
@@ -57,6 +82,41 @@ constexpr int    rankOf(Square s) { return s >> 4; }
 constexpr int    fileOf(Square s) { return s & 7; }
 constexpr bool   isOffBoard(Square s) { return (s & 0x88) != 0; }
 constexpr Square makeSquare(int rank, int file) { return 16 * rank + file; }
+
+// clang-format off
+enum File : int { FileA = 0, FileB, FileC, FileD, FileE, FileF, FileG, FileH };
+// clang-format on
+
+constexpr int FileCount = 8;
+// One rank up the board.
+constexpr int RankStep = makeSquare(1, FileA);
+
+// A rank counted from c's side of the board: 0 is c's home rank, 7 the far one (7 - rank for
+// Black, as an exclusive or that needs no branch).
+constexpr int    relativeRank(Color c, int rank) { return rank ^ (7 * c); }
+constexpr int    homeRank(Color c) { return relativeRank(c, 0); }
+constexpr Square homeSquare(Color c, int file) { return makeSquare(homeRank(c), file); }
+// One rank towards the far side: a pawn's push.
+constexpr int pawnPush(Color c) { return c == White ? RankStep : -RankStep; }
+
+static_assert(RankStep == 16 && relativeRank(Black, 1) == 6 && homeRank(Black) == 7);
+static_assert(homeSquare(White, FileE) == 0x04 && homeSquare(Black, FileH) == 0x77);
+static_assert(pawnPush(White) == 16 && pawnPush(Black) == -16);
+
+// Castling rights are four flags, 2 * colour + side: White's queen's side is flag 0,
+// Black's king's side flag 3. The flags' order is the key's and the evaluation table's.
+enum CastlingSide : int { QueenSide = 0, KingSide = 1 };
+
+constexpr int castlingFlag(Color c, CastlingSide side) { return 2 * c + side; }
+// The king's corner rook starts on the h-file, the queen's on the a-file.
+constexpr Square rookHome(Color c, CastlingSide side) {
+    return homeSquare(c, side == KingSide ? FileH : FileA);
+}
+constexpr Square kingHome(Color c) { return homeSquare(c, FileE); }
+
+static_assert(castlingFlag(White, QueenSide) == 0 && castlingFlag(White, KingSide) == 1);
+static_assert(castlingFlag(Black, QueenSide) == 2 && castlingFlag(Black, KingSide) == 3);
+static_assert(rookHome(Black, KingSide) == 0x77 && kingHome(Black) == 0x74);
 
 enum MoveKind : int {
     Quiet                = 0,
@@ -183,7 +243,7 @@ struct Node {
     std::uint8_t  halfmoveClock = 0;
     std::int16_t  ply           = 0;
     std::int32_t  enPassant     = NoSquare;
-    FlagSet<4>    castlingRights;  // flag 2 * colour + side; side 0 queen's, 1 king's
+    FlagSet<4>    castlingRights;  // by castlingFlag
     FlagSet<2>    hasCastled;
     Piece         captured;
     Move          lastMove = NullMove;

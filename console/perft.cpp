@@ -1,6 +1,7 @@
 #include "console/perft.h"
 
 #include "board/board.h"
+#include "board/stale_key_moves.h"
 
 namespace brindlefox {
 
@@ -21,18 +22,18 @@ std::uint64_t perft(Board& board, int depth) {
     if (depth == 1) {
         for (int i = 0; i < list.count; ++i) {
             const Move m = list.moves[i].move;
-            board.makeMoveLeaf(m);
+            StaleKeyMoves::makeLeaf(board, m);
             sum += !board.leftInCheck(side, m, inCheck, lines);
-            board.unmakeMoveBare(m);
+            StaleKeyMoves::unmake(board, m);
         }
         return sum;
     }
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.moves[i].move;
-        board.makeMoveBare(m);
+        StaleKeyMoves::make(board, m);
         if (!board.leftInCheck(side, m, inCheck, lines))
             sum += perft(board, depth - 1);
-        board.unmakeMoveBare(m);
+        StaleKeyMoves::unmake(board, m);
     }
     return sum;
 }

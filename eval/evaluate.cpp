@@ -26,10 +26,11 @@ struct CastlingScores {
 constexpr CastlingScores buildCastlingScores() {
     CastlingScores t;
     for (int flags = 0; flags < 64; ++flags)
-        for (int c = 0; c < 2; ++c) {
-            int term = CastledBonus;
+        for (Color c : {White, Black}) {
+            auto lost = [&](CastlingSide side) { return !((flags >> castlingFlag(c, side)) & 1); };
+            int  term = CastledBonus;
             if (!((flags >> (4 + c)) & 1))
-                term = LostRightPenalty * (!((flags >> (2 * c)) & 1) + !((flags >> (2 * c + 1)) & 1));
+                term = LostRightPenalty * (lost(QueenSide) + lost(KingSide));
             t.entry[flags] += c == White ? term : -term;
         }
     return t;

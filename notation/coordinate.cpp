@@ -6,23 +6,19 @@
 
 namespace brindlefox {
 
+static_assert(Move(0, 0, PromoteKnight + (Rook - Knight)).promotedType() == Rook);
+
 std::string moveToText(Move m) {
     if (m.isNull())
         return "#";
     std::string text{char('a' + fileOf(m.from())), char('1' + rankOf(m.from())),
                      char('a' + fileOf(m.to())), char('1' + rankOf(m.to()))};
     if (m.isPromotion())
-        text += pieceLetter(Piece(0, m.promotedType(), Black));
+        text += letterOf(m.promotedType(), Black);
     return text;
 }
 
-std::string pieceLetter(Piece p) {
-    static constexpr char letters[] = " PNBRQK ";
-    char                  ch        = letters[p.type()];
-    if (p.type() != None && p.type() <= King && p.color() == Black)
-        ch = static_cast<char>(ch + 32);
-    return std::string(1, ch);
-}
+std::string pieceLetter(Piece p) { return std::string(1, letterOf(p.type(), p.color())); }
 
 std::ostream& operator<<(std::ostream& out, Move m) { return out << moveToText(m); }
 std::ostream& operator<<(std::ostream& out, Piece p) { return out << pieceLetter(p); }
@@ -41,25 +37,25 @@ Move parseMove(const Board& board, const std::string& text) {
     if (text.size() < 4 || !isFile(text[0]) || !isRank(text[1]) || !isFile(text[2])
         || !isRank(text[3]))
         return NullMove;
-    const Square f = (text[0] - 'a') + 16 * (text[1] - '1');
-    const Square t = (text[2] - 'a') + 16 * (text[3] - '1');
+    const Square f = makeSquare(text[1] - '1', text[0] - 'a');
+    const Square t = makeSquare(text[3] - '1', text[2] - 'a');
 
+    // The promotion piece is written in lower case, whichever side promotes.
     int promotion = 0;
     if (text.size() == 5) {
-        switch (text[4]) {
-        case 'n': promotion = PromoteKnight; break;
-        case 'b': promotion = PromoteBishop; break;
-        case 'r': promotion = PromoteRook; break;
-        case 'q': promotion = PromoteQueen; break;
-        default: return NullMove;
-        }
+        Color     letterColour;
+        PieceType type;
+        if (!pieceOfLetter(text[4], letterColour, type) || letterColour != Black
+            || type < Knight || type > Queen)
+            return NullMove;
+        promotion = PromoteKnight + (type - Knight);
     }
 
     const Color c     = board.sideToMove();
-    const int   push  = c == White ? 16 : -16;
+    const int   push  = pawnPush(c);
     const Piece piece = board.squares[f];
     if (piece.type() == Pawn) {
-        if (rankOf(f) == (c == White ? 1 : 6) && t == f + 2 * push)
+        if (rankOf(f) == relativeRank(c, 1) && t == f + 2 * push)
             return Move(f, t, DoublePush);
         if (board.squares[t].isEmpty() && t != f + push)
             return Move(f, t, EnPassant);
@@ -82,7 +78,7 @@ bool isPlausible(const Board& board, Move m) {
         const Square ep   = node.enPassant;
         if (m.to() != ep)
             return false;
-        Square behind = node.sideToMove == White ? ep - 16 : ep + 16;
+        Square behind = ep - pawnPush(Color(node.sideToMove));
         return !isOffBoard(behind) && board.squares[behind].type() == Pawn;
     }
     return !board.squares[m.to()].isEmpty();

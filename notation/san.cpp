@@ -1,7 +1,6 @@
 #include "notation/san.h"
 
 #include "board/board.h"
-#include "notation/coordinate.h"
 
 namespace brindlefox {
 
@@ -17,7 +16,7 @@ std::string moveToSan(const Board& board, Move m) {
     const char      fromFile = static_cast<char>('a' + fileOf(f));
     std::string     text;
     if (p >= Knight && p <= King)
-        text += pieceLetter(Piece(0, p, White));
+        text += letterOf(p, White);
     if (m.isCapture()) {
         if (p == Pawn) {
             text += fromFile;
@@ -37,7 +36,7 @@ std::string moveToSan(const Board& board, Move m) {
     text += static_cast<char>('1' + rankOf(t));
     if (m.isPromotion()) {
         text += '=';
-        text += pieceLetter(Piece(0, m.promotedType(), White));
+        text += letterOf(m.promotedType(), White);
     }
     return text;
 }

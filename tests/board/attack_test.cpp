@@ -137,21 +137,19 @@ TEST(AttackTables, DocumentedEntries) {
                {-9, 0, 0},
                {3 * 16 + 1, 0, 0},
     };
-    Board b(1024);
     for (const Case& c : cases) {
-        EXPECT_EQ(b.attackMask[c.difference + 119], c.mask) << c.difference;
-        EXPECT_EQ(b.attackStep[c.difference + 119], c.step) << c.difference;
+        EXPECT_EQ(attackTables.mask[c.difference + 119], c.mask) << c.difference;
+        EXPECT_EQ(attackTables.step[c.difference + 119], c.step) << c.difference;
     }
 }
 
 TEST(AttackTables, Shape) {
-    Board b(1024);
     int   nonEmpty = 0, lines = 0, diagonals = 0, jumps = 0;
     for (int k = 0; k < 240; ++k) {
-        const std::uint32_t m = b.attackMask[k];
+        const std::uint32_t m = attackTables.mask[k];
         EXPECT_EQ(m & 3u, 0u) << k;     // no bits for empty and pawn
         EXPECT_EQ(m & ~0x7Cu, 0u) << k; // nothing above king
-        EXPECT_EQ(m == 0, b.attackStep[k] == 0) << k;
+        EXPECT_EQ(m == 0, attackTables.step[k] == 0) << k;
         nonEmpty += m != 0;
         lines += (m >> Rook) & 1;
         diagonals += (m >> Bishop) & 1;
@@ -159,20 +157,15 @@ TEST(AttackTables, Shape) {
         // Queens reach exactly what rooks and bishops reach; kings only the first step.
         EXPECT_EQ(((m >> Queen) & 1) != 0, ((m >> Rook) & 1) || ((m >> Bishop) & 1)) << k;
         if ((m >> King) & 1) {
-            EXPECT_EQ(k - 119, -b.attackStep[k]) << k;
+            EXPECT_EQ(k - 119, -attackTables.step[k]) << k;
         }
     }
     EXPECT_EQ(nonEmpty, 64);
     EXPECT_EQ(lines, 28);
     EXPECT_EQ(diagonals, 28);
     EXPECT_EQ(jumps, 8);
-    EXPECT_EQ(b.attackMask[239], 0u);
-    EXPECT_EQ(b.attackMask[119], 0u);
-    // The Board holds the table built at compile time.
-    for (int k = 0; k < 240; ++k) {
-        EXPECT_EQ(b.attackMask[k], attackTables.mask[k]);
-        EXPECT_EQ(b.attackStep[k], attackTables.step[k]);
-    }
+    EXPECT_EQ(attackTables.mask[239], 0u);
+    EXPECT_EQ(attackTables.mask[119], 0u);
 }
 
 TEST(AttackTables, CanReachAndStepBetween) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/stale_key_moves.h"
 #include "tests/board/test_util.h"
 
 namespace brindlefox {
@@ -17,10 +18,7 @@ using KeyTerms = std::function<std::uint64_t(const ZobristKeys&)>;
 // Colour and type of a square as a FEN letter, ' ' when empty.
 char letterAt(const Board& b, Square s) {
     const Piece p = b.squares[s];
-    if (p.isEmpty())
-        return ' ';
-    const char upper = " PNBRQK"[p.type()];
-    return p.color() == White ? upper : static_cast<char>(upper + 32);
+    return letterOf(p.type(), p.color());
 }
 
 // The part of a move's key change that every move shares: the previous en-passant cell
@@ -177,6 +175,53 @@ TEST(MakeUnmake, EveryMoveKind) {
         }
         EXPECT_TRUE(b.isConsistent()) << c.why;
         EXPECT_EQ(b.nodeCount, made + 1) << c.why; // unmake does not count back
+    }
+}
+
+// Perft's makes move the pieces as makeMove does, slot for slot, and write the same Node but
+// for the key, which stays the parent's; the leaf make writes what the attack test and the
+// unmake read. Each unmake puts the position back.
+TEST(StaleKeyMoves, MoveThePiecesAsMakeMoveDoes) {
+    Board full(1024), stale(1024);
+    auto  samePieces = [&](const char* why, const char* make) {
+        for (Square s = 0; s < 128; ++s)
+            EXPECT_EQ(stale.squares[s], full.squares[s]) << why << " " << make << " " << s;
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < PieceTypeCount; ++t) {
+                EXPECT_EQ(stale.pieceCount[c][t], full.pieceCount[c][t]) << why << " " << make;
+                for (int slot = 0; slot < PieceListSlots; ++slot)
+                    EXPECT_EQ(stale.pieceList[c][t][slot], full.pieceList[c][t][slot])
+                        << why << " " << make;
+            }
+        EXPECT_EQ(stale.top, full.top) << why << " " << make;
+    };
+    for (const KindCase& c : kindCases()) {
+        full.setFromFen(c.fen);
+        const Move m = *c.move ? test::findMove(full, c.move) : NullMove;
+        ASSERT_EQ(m.kind(), c.kind) << c.why;
+        const Color mover = full.sideToMove();
+        full.makeMove(m);
+        Node expected    = full.currentNode();
+        expected.hashKey = full.nodes[0].hashKey;
+
+        stale.setFromFen(c.fen);
+        const test::Snapshot before(stale);
+        StaleKeyMoves::make(stale, m);
+        samePieces(c.why, "make");
+        EXPECT_EQ(stale.currentNode(), expected) << c.why;
+        StaleKeyMoves::unmake(stale, m);
+        EXPECT_TRUE(test::Snapshot(stale).samePosition(before)) << c.why;
+        EXPECT_TRUE(stale.isConsistent()) << c.why;
+
+        stale.setFromFen(c.fen);
+        StaleKeyMoves::makeLeaf(stale, m);
+        samePieces(c.why, "makeLeaf");
+        EXPECT_EQ(stale.currentNode().sideToMove, expected.sideToMove) << c.why;
+        EXPECT_EQ(stale.currentNode().captured, expected.captured) << c.why;
+        EXPECT_EQ(stale.inCheck(mover), full.inCheck(mover)) << c.why;
+        StaleKeyMoves::unmake(stale, m);
+        EXPECT_TRUE(test::Snapshot(stale).samePosition(before)) << c.why;
+        EXPECT_TRUE(stale.isConsistent()) << c.why;
     }
 }
 

@@ -139,6 +139,60 @@ TEST(SquareHelpers, OffBoardTestIsExactOverTheReachableRange) {
     EXPECT_EQ(opposite(Black), White);
 }
 
+TEST(SquareHelpers, HomeSquaresAndPawnPushByName) {
+    struct Case {
+        Square      square;
+        const char* name;
+    };
+    const Case cases[] = {
+        {kingHome(White), "e1"},
+        {kingHome(Black), "e8"},
+        {rookHome(White, QueenSide), "a1"},
+        {rookHome(White, KingSide), "h1"},
+        {rookHome(Black, QueenSide), "a8"},
+        {rookHome(Black, KingSide), "h8"},
+        {homeSquare(Black, FileG), "g8"},
+        {sq("e2") + pawnPush(White), "e3"},
+        {sq("e7") + pawnPush(Black), "e6"},
+        {makeSquare(relativeRank(Black, 1), FileD), "d7"},
+        {makeSquare(relativeRank(White, 7), FileB), "b8"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.square, sq(c.name)) << c.name;
+}
+
+TEST(PieceLetters, EveryPieceRoundTripsAndNothingElseReads) {
+    struct Case {
+        PieceType type;
+        Color     colour;
+        char      letter;
+    };
+    const Case cases[] = {
+        {Pawn, White, 'P'}, {Knight, White, 'N'}, {Bishop, White, 'B'},
+        {Rook, White, 'R'}, {Queen, White, 'Q'},  {King, White, 'K'},
+        {Pawn, Black, 'p'}, {Knight, Black, 'n'}, {Bishop, Black, 'b'},
+        {Rook, Black, 'r'}, {Queen, Black, 'q'},  {King, Black, 'k'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(letterOf(c.type, c.colour), c.letter);
+        Color     colour = opposite(c.colour);
+        PieceType type   = None;
+        EXPECT_TRUE(pieceOfLetter(c.letter, colour, type)) << c.letter;
+        EXPECT_EQ(colour, c.colour) << c.letter;
+        EXPECT_EQ(type, c.type) << c.letter;
+    }
+    EXPECT_EQ(letterOf(None, White), ' ');
+    EXPECT_EQ(letterOf(None, Black), ' ');
+    EXPECT_EQ(letterOf(PieceType(7), Black), ' ');
+    for (char ch : {' ', '\0', '1', '8', '/', '-', 'x', 'a', 'h', 'A', 'O', 'o', '\x80', '\xF0'}) {
+        Color     colour = White;
+        PieceType type   = Rook;
+        EXPECT_FALSE(pieceOfLetter(ch, colour, type)) << int(ch);
+        EXPECT_EQ(colour, White);
+        EXPECT_EQ(type, Rook);
+    }
+}
+
 TEST(RecordSizes, AreTheReportedOnes) {
     EXPECT_EQ(sizeof(Piece), 1u);
     EXPECT_EQ(sizeof(Move), 2u);
