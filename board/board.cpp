@@ -35,6 +35,9 @@ void Board::resetPieceLists() {
 }
 
 void Board::resetNodes() {
+    for (Color c : {White, Black})
+        for (CastlingSide side : {QueenSide, KingSide})
+            castlingRook[c][side] = rookHome(c, side);
     std::fill(std::begin(nodes), std::end(nodes), Node{});
     top = 0;
 }
@@ -86,7 +89,10 @@ void Board::setFromFen(std::string fen) {
     }
     if (i < len)
         ++i;
+    const std::size_t castlingStart = i;
     for (; i < len && fen[i] != ' '; ++i) {
+        if (chess960)
+            continue;
         switch (fen[i]) {
         case 'K': node.castlingRights.set(castlingFlag(White, KingSide)); break;
         case 'Q': node.castlingRights.set(castlingFlag(White, QueenSide)); break;
@@ -95,6 +101,8 @@ void Board::setFromFen(std::string fen) {
         default: break;
         }
     }
+    if (chess960)
+        readChess960Rights(fen.substr(castlingStart, i - castlingStart));
     if (i < len)
         ++i;
 
@@ -124,6 +132,36 @@ void Board::setFromFen(std::string fen) {
         node.halfmoveClock = static_cast<std::uint8_t>(value);
 }
 
+void Board::readChess960Rights(const std::string& field) {
+    Node& node = nodes[0];
+    for (char ch : field) {
+        const Color c = ch >= 'a' && ch <= 'z' ? Black : White;
+        if (pieceCount[c][King] != 1 || rankOf(pieceList[c][King][0]) != homeRank(c))
+            continue;  // no king at home: no right to read
+        const int kingFile = fileOf(pieceList[c][King][0]);
+        const char upper   = c == Black ? static_cast<char>(ch - 'a' + 'A') : ch;
+        int        file    = -1;
+        if (upper >= 'A' && upper <= 'H') {
+            file = upper - 'A';
+        } else if (upper == 'K' || upper == 'Q') {
+            // The outermost rook on that side of the king.
+            const int step = upper == 'K' ? -1 : 1;
+            for (int f = upper == 'K' ? FileH : FileA; f != kingFile; f += step) {
+                const Piece p = squares[homeSquare(c, f)];
+                if (p.type() == Rook && p.color() == c) {
+                    file = f;
+                    break;
+                }
+            }
+        }
+        if (file < 0 || file == kingFile)
+            continue;
+        const CastlingSide side = file > kingFile ? KingSide : QueenSide;
+        castlingRook[c][side]   = homeSquare(c, file);
+        node.castlingRights.set(castlingFlag(c, side));
+    }
+}
+
 void Board::setStartPosition() { setFromFen(startFen); }
 
 void Board::clearKillers() {
@@ -145,10 +183,16 @@ void Board::dropImpossibleRights() {
         return squares[s].type() == t && squares[s].color() == c;
     };
     for (Color c : {White, Black}) {
-        const bool kingOn = has(kingHome(c), c, King);
-        for (CastlingSide side : {KingSide, QueenSide})
-            if (!kingOn || !has(rookHome(c, side), c, Rook))
+        // In Chess960 the king is at home anywhere on its first rank, its rook on that side.
+        const Square king   = pieceCount[c][King] == 1 ? pieceList[c][King][0] : NoSquare;
+        const bool   kingOn = chess960 ? king != NoSquare && rankOf(king) == homeRank(c)
+                                       : has(kingHome(c), c, King);
+        for (CastlingSide side : {KingSide, QueenSide}) {
+            const Square rook   = castlingRook[c][side];
+            const bool   sideOk = !chess960 || (side == KingSide) == (rook > king);
+            if (!kingOn || !sideOk || !has(rook, c, Rook))
                 node.castlingRights.reset(castlingFlag(c, side));
+        }
     }
     // An en-passant square must be one the opponent's last double push can have skipped.
     Square ep = node.enPassant;
@@ -193,6 +237,31 @@ bool Board::isAttacked(Color by, Square target) const {
         return true;
     if (!isOffBoard(b) && (squares[b].raw() & 0x0F) == pawn)
         return true;
+    return false;
+}
+
+bool Board::isAttackedWithout(Color by, Square target, Square vacant) const {
+    for (int p = Knight; p <= King; ++p) {
+        for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
+            Square    s = pieceList[by][p][slot];
+            const int k = attackIndex(s, target);
+            if (!((attackTables.mask[k] >> p) & 1u))
+                continue;
+            if (!isSlider(p))
+                return true;
+            const int d       = attackTables.step[k];
+            bool      blocked = false;
+            for (s += d; s != target && !blocked; s += d)
+                blocked = s != vacant && !squares[s].isEmpty();
+            if (!blocked)
+                return true;
+        }
+    }
+    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
+    const Square       behind = target - pawnPush(by);
+    for (Square s : {behind - 1, behind + 1})
+        if (!isOffBoard(s) && (squares[s].raw() & 0x0F) == pawn)
+            return true;
     return false;
 }
 

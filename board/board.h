@@ -115,6 +115,14 @@ public:
     }
     int stepBetween(Square from, Square to) const { return attackTables.step[attackIndex(from, to)]; }
 
+    // Chess960 (Fischer Random): the king may start on any file between its rooks, and a
+    // castling right names its rook: in the FEN by file letter (HFhf) or as KQkq for the
+    // outermost rook on that side. Set before the position; standard chess otherwise.
+    bool chess960 = false;
+    // The square each castling right's rook starts on, by colour and side: the corners in
+    // standard chess. Set with the position, and fixed for the game.
+    Square castlingRook[2][2];
+
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
     // the evaluation sums equal a fresh count from the lists. (The key is not checked: after
     // moves it depends on the path taken.) For tests.
@@ -156,6 +164,7 @@ private:
     template <bool CapturesOnly>
     MoveList listMoves(const SideLists& lists) const;
     void addCastlingMoves(MoveAppender& list, Color c) const;
+    void addChess960Castling(MoveAppender& list, Color c) const;
     bool sliderBehind(Color mover, Square king, Square vacated) const;
     // A bit for each step the table holds at index k: the queen's eight steps get bits of
     // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.
@@ -178,6 +187,20 @@ private:
     void addPawnToFile(Color c, Square s);
     void removePawnFromFile(Color c, Square s);
     void dropImpossibleRights();
+    void readChess960Rights(const std::string& field);
+    // Where castling on side puts the king and the rook.
+    static constexpr Square kingTarget(Color c, CastlingSide side) {
+        return homeSquare(c, side == KingSide ? FileG : FileC);
+    }
+    static constexpr Square rookTarget(Color c, CastlingSide side) {
+        return homeSquare(c, side == KingSide ? FileF : FileD);
+    }
+    // The king and the rook of a Chess960 castling lifted and set down on their targets
+    // (either may land where the other stood), or back.
+    template <bool Scored>
+    void castle960(Color c, Square kingFrom, Square kingTo, Square rookFrom, Square rookTo);
+    // isAttacked with one square taken for empty: a castling rook may shield the king's path.
+    bool isAttackedWithout(Color by, Square target, Square vacant) const;
 };
 
 // While in scope, moves may be made and taken back on the Board without a trace: the list

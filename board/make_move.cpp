@@ -65,11 +65,11 @@ void Board::play(Move m) {
             clock = 0;
 
         // The mover's rights: a king move loses both (king's side first), a rook leaving
-        // its corner loses that side's.
+        // its castling square loses that side's.
         if (rights.any() && (t == King || t == Rook)) {
             for (CastlingSide side : {KingSide, QueenSide}) {
                 const int f = castlingFlag(Color(s), side);
-                if (rights.test(f) && (t == King || from == rookHome(Color(s), side))) {
+                if (rights.test(f) && (t == King || from == castlingRook[s][side])) {
                     rights.reset(f);
                     flip(z.castlingKeys[f]);
                 }
@@ -84,10 +84,10 @@ void Board::play(Move m) {
             if (cap.type() == Rook && rights.any()) {
                 const int king  = castlingFlag(Color(o), KingSide);
                 const int queen = castlingFlag(Color(o), QueenSide);
-                if (capSquare == rookHome(Color(o), KingSide) && rights.test(king)) {
+                if (capSquare == castlingRook[o][KingSide] && rights.test(king)) {
                     rights.reset(king);
                     flip(z.castlingKeys[king]);
-                } else if (capSquare == rookHome(Color(o), QueenSide) && rights.test(queen)) {
+                } else if (capSquare == castlingRook[o][QueenSide] && rights.test(queen)) {
                     rights.reset(queen);
                     flip(z.castlingKeys[queen]);
                 }
@@ -97,14 +97,20 @@ void Board::play(Move m) {
         }
 
         if (m.isCastling()) {
-            Square rookFrom   = rookHome(Color(s), kind == CastleKingSide ? KingSide : QueenSide);
-            Square rookTo     = homeSquare(Color(s), kind == CastleKingSide ? FileF : FileD);
-            movePiece<Full>(rookFrom, rookTo);
+            const CastlingSide side     = kind == CastleKingSide ? KingSide : QueenSide;
+            const Square       rookFrom = castlingRook[s][side];
+            const Square       rookTo   = rookTarget(Color(s), side);
             flip(z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo]);
             castled.set(s);
+            if (chess960)
+                castle960<Full>(Color(s), from, to, rookFrom, rookTo);
+            else
+                movePiece<Full>(rookFrom, rookTo);
         }
 
-        if (m.isPromotion()) {
+        if (m.isCastling() && chess960) {
+            flip(z.pieceKeys[s][King][from] ^ z.pieceKeys[s][King][to]);
+        } else if (m.isPromotion()) {
             const PieceType pt = m.promotedType();
             const Color     c  = piece.color();
             addPiece<Full>(c, pt, to);
@@ -174,6 +180,14 @@ void Board::takeBack(Move m) {
     const Square from = m.from();
     const Square to   = m.to();
 
+    if (chess960 && m.isCastling()) {
+        --top;
+        const Color        c    = Color(nodes[top].sideToMove);
+        const CastlingSide side = kind == CastleKingSide ? KingSide : QueenSide;
+        castle960<Full>(c, to, from, rookTarget(c, side), castlingRook[c][side]);
+        return;
+    }
+
     if (m.isPromotion()) {
         Piece promoted = squares[to];
         addPiece<Full>(promoted.color(), Pawn, from);
@@ -190,11 +204,30 @@ void Board::takeBack(Move m) {
     --top;
 
     if (m.isCastling()) {
-        const int s        = nodes[top].sideToMove;
-        Square    rookFrom = homeSquare(Color(s), kind == CastleKingSide ? FileF : FileD);
-        Square    rookTo   = rookHome(Color(s), kind == CastleKingSide ? KingSide : QueenSide);
-        movePiece<Full>(rookFrom, rookTo);
+        const Color        c    = Color(nodes[top].sideToMove);
+        const CastlingSide side = kind == CastleKingSide ? KingSide : QueenSide;
+        movePiece<Full>(rookTarget(c, side), castlingRook[c][side]);
     }
+}
+
+template <bool Scored>
+void Board::castle960(Color c, Square kingFrom, Square kingTo, Square rookFrom, Square rookTo) {
+    // Either may land where the other stood, so both are lifted before either is set down;
+    // each keeps its list slot.
+    const Piece king  = squares[kingFrom];
+    const Piece rook  = squares[rookFrom];
+    squares[kingFrom] = Piece{};
+    squares[rookFrom] = Piece{};
+    squares[kingTo]   = king;
+    squares[rookTo]   = rook;
+    (&pieceList[0][0][0])[listSlotOf.entry[king.raw()]] = kingTo;
+    (&pieceList[0][0][0])[listSlotOf.entry[rook.raw()]] = rookTo;
+    if (!Scored)
+        return;
+    // Two distinct squares before and two after: the bits of each pair do not overlap.
+    occupied[c] ^= squareBit(kingFrom) ^ squareBit(rookFrom) ^ squareBit(kingTo) ^ squareBit(rookTo);
+    pieceScore[c] += pieceScores.entry[c][King][kingTo] - pieceScores.entry[c][King][kingFrom]
+                   + pieceScores.entry[c][Rook][rookTo] - pieceScores.entry[c][Rook][rookFrom];
 }
 
 void Board::makeMove(Move m) { play<true, false>(m); }

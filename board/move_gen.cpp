@@ -126,6 +126,10 @@ void Board::addMovesOfType(MoveAppender& list, Color c, const SideLists& lists) 
 // right implies the king stands at home.
 void Board::addCastlingMoves(MoveAppender& list, Color c) const {
     const Node& node  = nodes[top];
+    if (chess960) {
+        addChess960Castling(list, c);
+        return;
+    }
     const Color o     = opposite(c);
     auto        at    = [c](int file) { return homeSquare(c, file); };
     auto        empty = [&](int file) { return squares[at(file)].isEmpty(); };
@@ -138,6 +142,36 @@ void Board::addCastlingMoves(MoveAppender& list, Color c) const {
         && empty(FileC) && ownRookOn(rookHome(c, QueenSide)) && safe(FileE) && safe(FileD)
         && safe(FileC))
         list.push(kingHome(c), at(FileC), CastleQueenSide);
+}
+
+// Chess960: the king and the rook go to the standard castling squares from wherever they
+// stand. Every square either passes over or lands on must be empty but for the two of them,
+// and no square of the king's way, from its own to its target, attacked, with the castling
+// rook taken off the board (it may be what shields the king's target).
+void Board::addChess960Castling(MoveAppender& list, Color c) const {
+    const Node&  node = nodes[top];
+    const Square king = pieceList[c][King][0];
+    for (CastlingSide side : {KingSide, QueenSide}) {
+        if (!node.castlingRights.test(castlingFlag(c, side)))
+            continue;
+        const Square rook = castlingRook[c][side];
+        if (squares[rook].type() != Rook || squares[rook].color() != c)
+            continue;
+        const Square kingTo = kingTarget(c, side), rookTo = rookTarget(c, side);
+        auto         clear  = [&](Square a, Square b) {
+            for (Square s = std::min(a, b); s <= std::max(a, b); ++s)
+                if (s != king && s != rook && !squares[s].isEmpty())
+                    return false;
+            return true;
+        };
+        if (!clear(king, kingTo) || !clear(rook, rookTo))
+            continue;
+        bool safe = true;
+        for (Square s = std::min(king, kingTo); safe && s <= std::max(king, kingTo); ++s)
+            safe = !isAttackedWithout(opposite(c), s, rook);
+        if (safe)
+            list.push(king, kingTo, side == KingSide ? CastleKingSide : CastleQueenSide);
+    }
 }
 
 MoveList Board::generateMoves(bool capturesOnly) const {
