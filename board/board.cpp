@@ -9,7 +9,7 @@ namespace brindlefox {
 Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
 
 Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
-    zobrist.drawKeys();
+    zobrist = ZobristKeys::standard();
     std::fill(std::begin(attackMask), std::end(attackMask), 0u);
     for (auto& depth : killerMoves)
         depth[0] = depth[1] = NullMove;
