@@ -4,11 +4,11 @@
 // crash with the input that caused it.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "board/board.h"
 
@@ -83,30 +83,46 @@ inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPiece
 
 // Everything make and unmake must restore. A captured piece comes back in the next free
 // slot of its list, so the slot order (and the index bits of the square bytes) may change
-// and are not compared; isConsistent checks that they still agree with each other.
+// and are not compared; isConsistent checks that they still agree with each other. Fixed
+// arrays and a sort only where the slots differ: the walks take two snapshots per move.
 struct Snapshot {
-    std::vector<std::uint8_t> placement;  // colour and type per square
-    std::vector<Square>       lists;      // each list's squares, sorted
-    std::uint8_t              pieceCount[2][PieceTypeCount];
-    std::uint8_t              pieceTotal[2];
-    std::int32_t              top;
-    Node                      node;
+    static constexpr int ListCount = 2 * PieceTypeCount;
+    using List                     = std::array<Square, PieceListSlots>;
+
+    std::array<std::uint8_t, 128> placement;  // colour and type per square
+    std::array<List, ListCount>   lists;      // each list's squares, in slot order
+    std::uint8_t                  pieceCount[2][PieceTypeCount];
+    std::uint8_t                  pieceTotal[2];
+    std::int32_t                  top;
+    Node                          node;
 
     explicit Snapshot(const Board& b) : top(b.top), node(b.currentNode()) {
-        for (const Piece p : b.squares)
-            placement.push_back(p.raw() & 0x0F);
+        for (int s = 0; s < 128; ++s)
+            placement[s] = b.squares[s].raw() & 0x0F;
         for (int c = 0; c < 2; ++c)
             for (int t = 0; t < PieceTypeCount; ++t) {
-                const auto first = lists.size();
-                lists.insert(lists.end(), b.pieceList[c][t], b.pieceList[c][t] + PieceListSlots);
-                std::sort(lists.begin() + static_cast<std::ptrdiff_t>(first), lists.end());
+                std::copy(b.pieceList[c][t], b.pieceList[c][t] + PieceListSlots,
+                          lists[c * PieceTypeCount + t].begin());
                 pieceCount[c][t] = b.pieceCount[c][t];
             }
         pieceTotal[0] = b.pieceTotal[0];
         pieceTotal[1] = b.pieceTotal[1];
     }
+    // Each list compared as the set of its squares, whatever their slots.
+    bool sameLists(const Snapshot& o) const {
+        for (int i = 0; i < ListCount; ++i) {
+            if (lists[i] == o.lists[i])
+                continue;
+            List mine = lists[i], theirs = o.lists[i];
+            std::sort(mine.begin(), mine.end());
+            std::sort(theirs.begin(), theirs.end());
+            if (mine != theirs)
+                return false;
+        }
+        return true;
+    }
     bool operator==(const Snapshot& o) const {
-        return placement == o.placement && lists == o.lists
+        return placement == o.placement && sameLists(o)
             && std::equal(&pieceCount[0][0], &pieceCount[0][0] + sizeof(pieceCount), &o.pieceCount[0][0])
             && pieceTotal[0] == o.pieceTotal[0] && pieceTotal[1] == o.pieceTotal[1] && top == o.top
             && node == o.node;

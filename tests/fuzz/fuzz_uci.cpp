@@ -5,32 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/uci_lines.h"
 #include "uci/session.h"
 
 using namespace brindlefox;
 using namespace brindlefox::fuzz;
-
-namespace {
-
-bool isProtocolLine(const std::string& line) {
-    static const std::regex forms(
-        "|id name Brindlefox|id author the Brindlefox developers"
-        "|option name Hash type spin default 128 min 1 max 32768|option name Clear Hash type button"
-        "|uciok|readyok|bestmove 0000|bestmove [a-h][1-8][a-h][1-8][nbrq]?"
-        "|info depth 0 score (mate 0|cp 0)"
-        "|info depth [1-9][0-9]* score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes [0-9]+ nps [0-9]+ "
-        "time [0-9]+"
-        " pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*"
-        "|info nodes [0-9]+ nps [0-9]+ time [0-9]+|info string [ -~]+");
-    return std::regex_match(line, forms);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const InScratchDirectory scratch;
@@ -50,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(out.str().rfind("\nid name Brindlefox\n", 0) == 0,
             "the mode did not start with an empty line and its name");
-    requireEveryLine(out.str(), isProtocolLine);
+    requireEveryLine(out.str(), isUciLine);
     return 0;
 }
