@@ -16,6 +16,7 @@ using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readProcessorTimeFromTheWallClock();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SessionLimits limits;
         limits.tableEntries   = 1024;
         limits.maxSearchDepth = 2;
-        limits.maxTableMiB    = 4;
+        limits.maxTableMiB    = 1;
         UciSession session(in, out, "Brindlefox", limits);
         session.run();
         requireSound(session, "after the UCI loop");

@@ -15,16 +15,16 @@ using namespace brindlefox::fuzz;
 
 namespace {
 
-bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+FUZZ_CHECK bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
-bool isCoordinateMove(const std::string& text) {
+FUZZ_CHECK bool isCoordinateMove(const std::string& text) {
     auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
     return (text.size() == 4 || (text.size() == 5 && std::string("nbrq").find(text[4]) != std::string::npos))
         && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
 }
 
 // Every line the protocol writes has one of its defined forms.
-bool isProtocolLine(const std::string& line) {
+FUZZ_CHECK bool isProtocolLine(const std::string& line) {
     if (line.empty() || line == "feature setboard=1" || line == "feature ping=1"
         || line == "feature done=1"
         || line == "tellusererror Illegal position" || line == "Error (illegal position): go"
@@ -47,6 +47,7 @@ bool isProtocolLine(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readProcessorTimeFromTheWallClock();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;

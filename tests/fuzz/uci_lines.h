@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "tests/fuzz/fuzz_support.h"
+
 namespace brindlefox::fuzz {
 
 // A reading position in a line: each step consumes what it matches and says whether it
@@ -15,9 +17,9 @@ class LineCursor {
 public:
     explicit LineCursor(const std::string& text) : line(text) {}
 
-    bool atEnd() const { return at == line.size(); }
+    FUZZ_CHECK bool atEnd() const { return at == line.size(); }
     // The text itself, or nothing consumed.
-    bool literal(const char* text) {
+    FUZZ_CHECK bool literal(const char* text) {
         std::size_t i = 0;
         while (text[i] != '\0' && at + i < line.size() && line[at + i] == text[i])
             ++i;
@@ -26,26 +28,26 @@ public:
         at += i;
         return true;
     }
-    bool oneOf(char low, char high) {
+    FUZZ_CHECK bool oneOf(char low, char high) {
         if (atEnd() || line[at] < low || line[at] > high)
             return false;
         ++at;
         return true;
     }
     // [0-9]+, or [1-9][0-9]* when zero may not lead.
-    bool number(bool nonZero = false) {
+    FUZZ_CHECK bool number(bool nonZero = false) {
         if (!oneOf(nonZero ? '1' : '0', '9'))
             return false;
         while (oneOf('0', '9')) {
         }
         return true;
     }
-    bool signedNumber(bool nonZero = false) {
+    FUZZ_CHECK bool signedNumber(bool nonZero = false) {
         literal("-");
         return number(nonZero);
     }
     // [a-h][1-8][a-h][1-8][nbrq]?
-    bool move() {
+    FUZZ_CHECK bool move() {
         if (!(oneOf('a', 'h') && oneOf('1', '8') && oneOf('a', 'h') && oneOf('1', '8')))
             return false;
         if (!atEnd() && (line[at] == 'n' || line[at] == 'b' || line[at] == 'r' || line[at] == 'q'))
@@ -53,7 +55,7 @@ public:
         return true;
     }
     // [ -~]+ to the end.
-    bool printableToEnd() {
+    FUZZ_CHECK bool printableToEnd() {
         if (!oneOf(' ', '~'))
             return false;
         while (oneOf(' ', '~')) {
@@ -67,12 +69,12 @@ private:
 };
 
 // "nodes N nps R time T", as both info lines with figures carry them.
-inline bool figures(LineCursor& c) {
+FUZZ_CHECK inline bool figures(LineCursor& c) {
     return c.literal("nodes ") && c.number() && c.literal(" nps ") && c.number()
         && c.literal(" time ") && c.number();
 }
 
-inline bool isUciLine(const std::string& line) {
+FUZZ_CHECK inline bool isUciLine(const std::string& line) {
     static const char* const fixed[] = {
         "",
         "id name Brindlefox",
