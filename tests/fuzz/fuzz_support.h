@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "search/time_control.h"
@@ -39,9 +40,10 @@ template <typename Form>
 FUZZ_CHECK void requireEveryLine(const std::string& output, Form isForm) {
     std::size_t start = 0;
     while (start < output.size()) {
-        const std::size_t end  = std::min(output.find('\n', start), output.size());
-        const std::string line = output.substr(start, end - start);
-        require(isForm(line), "a line of no defined form on standard output", line);
+        const std::size_t      end  = std::min(output.find('\n', start), output.size());
+        const std::string_view line = std::string_view(output).substr(start, end - start);
+        if (!isForm(line))
+            fail("a line of no defined form on standard output", std::string(line));
         start = end + 1;
     }
 }
@@ -59,8 +61,9 @@ inline std::string asText(const std::uint8_t* data, std::size_t size) {
 
 // Runs one input in a scratch directory of the process's own, so that game.log never lands
 // in the working tree and parallel jobs do not share one. The directory is left again
-// afterwards, as libFuzzer writes its corpus and findings relative to where it started; the
-// log is dropped so that long runs do not fill the disk.
+// afterwards, as libFuzzer writes its corpus and findings relative to where it started.
+// There game.log is a link to /dev/null, so that long runs neither fill nor wait for the
+// disk.
 class InScratchDirectory {
 public:
     InScratchDirectory();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/fuzz/uci_lines.h"
+#include "tests/fuzz/line_forms.h"
 #include "uci/session.h"
 
 using namespace brindlefox;

@@ -1,11 +1,11 @@
 #pragma once
 
-// The forms of every line UCI mode writes, for the fuzz target's output check. Written out
-// by hand rather than as a regular expression: the target checks each line of output, and
-// a std::regex match cost it more than the session it checks.
+// Matching the lines the protocol targets read back, a character at a time: the targets
+// check every line of output, and a std::regex match, or the string compares libFuzzer
+// intercepts, cost them more than the session they check.
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -15,7 +15,7 @@ namespace brindlefox::fuzz {
 // did. The forms never need a step taken back: where one may end, the next thing is fixed.
 class LineCursor {
 public:
-    explicit LineCursor(const std::string& text) : line(text) {}
+    explicit LineCursor(std::string_view text) : line(text) {}
 
     FUZZ_CHECK bool atEnd() const { return at == line.size(); }
     // The text itself, or nothing consumed.
@@ -64,9 +64,27 @@ public:
     }
 
 private:
-    const std::string& line;
-    std::size_t        at = 0;
+    std::string_view line;
+    std::size_t      at = 0;
 };
+
+FUZZ_CHECK inline bool startsWith(std::string_view line, const char* prefix) {
+    return LineCursor(line).literal(prefix);
+}
+
+FUZZ_CHECK inline bool equals(std::string_view line, const char* text) {
+    LineCursor c(line);
+    return c.literal(text) && c.atEnd();
+}
+
+FUZZ_CHECK inline bool contains(std::string_view line, const char* text) {
+    for (std::size_t at = 0; at < line.size(); ++at)
+        if (startsWith(line.substr(at), text))
+            return true;
+    return false;
+}
+
+// The forms of every line UCI mode writes, once a regular expression.
 
 // "nodes N nps R time T", as both info lines with figures carry them.
 FUZZ_CHECK inline bool figures(LineCursor& c) {
@@ -74,7 +92,7 @@ FUZZ_CHECK inline bool figures(LineCursor& c) {
         && c.literal(" time ") && c.number();
 }
 
-FUZZ_CHECK inline bool isUciLine(const std::string& line) {
+FUZZ_CHECK inline bool isUciLine(std::string_view line) {
     static const char* const fixed[] = {
         "",
         "id name Brindlefox",
@@ -88,7 +106,7 @@ FUZZ_CHECK inline bool isUciLine(const std::string& line) {
         "info depth 0 score cp 0",
     };
     for (const char* text : fixed)
-        if (line == text)
+        if (equals(line, text))
             return true;
 
     LineCursor c(line);
@@ -110,6 +128,44 @@ FUZZ_CHECK inline bool isUciLine(const std::string& line) {
         if (!c.move())
             return false;
     return c.atEnd();
+}
+
+FUZZ_CHECK inline bool isCoordinateMove(std::string_view text) {
+    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
+    return (text.size() == 4
+            || (text.size() == 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
+        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
+}
+
+// The forms of every line xboard mode writes.
+FUZZ_CHECK inline bool isXboardLine(std::string_view line) {
+    static const char* const fixed[] = {
+        "",
+        "feature setboard=1",
+        "feature ping=1",
+        "feature done=1",
+        "tellusererror Illegal position",
+        "Error (illegal position): go",
+        "result 1-0 {White mates}",
+        "result 0-1 {Black mates}",
+        "result 1/2-1/2",
+    };
+    for (const char* text : fixed)
+        if (equals(line, text))
+            return true;
+    if (startsWith(line, "move "))
+        return isCoordinateMove(line.substr(5));
+    if (startsWith(line, "Illegal move: "))
+        return isCoordinateMove(line.substr(14));
+    if (startsWith(line, "pong "))
+        return line.size() > 5;
+    if (startsWith(line, "Error (invalid argument): "))
+        return true;
+    // The diagram, the time line, the thinking header and the thinking lines.
+    return startsWith(line, "     +---") || startsWith(line, "       a   b")
+        || (startsWith(line, "   ") && line.size() > 4 && line[4] == ' ')
+        || contains(line, " seconds alocated to play") || startsWith(line, " ply ")
+        || (line.size() >= 40 && line[3] >= '0' && line[3] <= '9');
 }
 
 }  // namespace brindlefox::fuzz
