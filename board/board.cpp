@@ -11,7 +11,7 @@ Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
 // The transposition table's entries were set empty when it was allocated; a second pass over
 // 128 MiB would change nothing. The attack tables are attackTables, built at compile time.
 Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
-    zobrist.drawKeys();
+    zobrist = ZobristKeys::standard();
     clearKillers();
     resetPieceLists();
     std::fill(std::begin(squares), std::end(squares), Piece{});

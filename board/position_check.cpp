@@ -1,15 +1,22 @@
 #include "board/position_check.h"
 
-#include <memory>
-
-#include "board/board.h"
+#include "board/attack_tables.h"
+#include "board/types.h"
 
 namespace brindlefox {
 
 namespace {
 
-// The board field alone: ranks, squares per rank, letters, and the material limits.
-bool placementIsLegal(const std::string& field) {
+// The pieces of a board field on the 0x88 squares, for the check test: the check runs on
+// every FEN from outside, and a whole Board costs far more than this.
+struct Placement {
+    Piece  squares[128] = {};
+    Square king[2]      = {NoSquare, NoSquare};
+};
+
+// The board field alone: ranks, squares per rank, letters, and the material limits. What it
+// reads goes into placement, which is whole only when the field is legal.
+bool placementIsLegal(const std::string& field, Placement& placement) {
     int kings[2] = {0, 0}, pieces[2] = {0, 0}, pawns[2] = {0, 0};
     int rank = 7, file = 0;
     for (char ch : field) {
@@ -27,11 +34,16 @@ bool placementIsLegal(const std::string& field) {
             auto              at      = letters.find(ch);
             if (at == std::string::npos || file >= 8)
                 return false;
-            int colour = at < 6 ? 0 : 1;
-            int type   = static_cast<int>(at % 6) + 1;
+            const Color     colour = at < 6 ? White : Black;
+            const PieceType type   = PieceType(at % 6 + 1);
+            const Square    square = makeSquare(rank, file);
+
+            placement.squares[square] = Piece(0, type, colour);
             ++pieces[colour];
-            if (type == King)
+            if (type == King) {
                 ++kings[colour];
+                placement.king[colour] = square;
+            }
             if (type == Pawn) {
                 ++pawns[colour];
                 if (rank == 0 || rank == 7)
@@ -48,12 +60,44 @@ bool placementIsLegal(const std::string& field) {
     return true;
 }
 
+// Whether a piece of colour by attacks target: the Board's attack test, on the placement's
+// squares alone.
+bool isAttacked(const Placement& placement, Color by, Square target) {
+    for (int i = 0; i < 64; ++i) {
+        const Square from  = i + (i & ~7);
+        const Piece  piece = placement.squares[from];
+        if (piece.isEmpty() || piece.color() != by)
+            continue;
+        const PieceType type = piece.type();
+        if (type == Pawn) {
+            // A pawn takes one rank forward, one file aside.
+            const int forward = by == White ? 16 : -16;
+            if (target == from + forward - 1 || target == from + forward + 1)
+                return true;
+            continue;
+        }
+        const int k = attackIndex(from, target);
+        if (!((attackTables.mask[k] >> type) & 1u))
+            continue;
+        if (!isSlider(type))
+            return true;
+        const int d = attackTables.step[k];
+        Square    s = from + d;
+        while (s != target && placement.squares[s].isEmpty())
+            s += d;
+        if (s == target)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool isLegalPosition(const std::string& fen) {
     // Fields are separated by single spaces, as the reader expects.
-    auto boardEnd = fen.find(' ');
-    if (boardEnd == std::string::npos || !placementIsLegal(fen.substr(0, boardEnd)))
+    auto      boardEnd = fen.find(' ');
+    Placement placement;
+    if (boardEnd == std::string::npos || !placementIsLegal(fen.substr(0, boardEnd), placement))
         return false;
     auto sideEnd = fen.find(' ', boardEnd + 1);
     if (sideEnd == std::string::npos)
@@ -70,9 +114,8 @@ bool isLegalPosition(const std::string& fen) {
         return false;
 
     // The side that just moved must not have left its king attacked.
-    auto scratch = std::make_unique<Board>(1);
-    scratch->setFromFen(fen);
-    return !scratch->inCheck(opposite(scratch->sideToMove()));
+    const Color justMoved = side == "w" ? Black : White;
+    return !isAttacked(placement, opposite(justMoved), placement.king[justMoved]);
 }
 
 }  // namespace brindlefox

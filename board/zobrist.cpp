@@ -21,4 +21,13 @@ void ZobristKeys::drawKeys() {
         key = nextKey();
 }
 
+const ZobristKeys& ZobristKeys::standard() {
+    static const ZobristKeys keys = [] {
+        ZobristKeys drawn;
+        drawn.drawKeys();
+        return drawn;
+    }();
+    return keys;
+}
+
 }  // namespace brindlefox

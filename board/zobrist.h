@@ -21,6 +21,9 @@ struct ZobristKeys {
     std::uint64_t nextKey();
     // Seeds the generator and fills the tables in their fixed order.
     void drawKeys();
+    // The keys of that draw, made on first use: each Board copies them rather than drawing
+    // 1925 keys again, which cost more than the rest of its construction.
+    static const ZobristKeys& standard();
 };
 
 }  // namespace brindlefox

@@ -1,10 +1,12 @@
 #include "uci/session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <new>
 #include <ostream>
+#include <type_traits>
 #include <utility>
 
 #include "io/number_text.h"
@@ -101,6 +103,47 @@ std::string setUp(Board& board, const std::string& fen, const std::vector<std::s
     }
     return {};
 }
+
+// Arrays and values alike, byte for byte.
+template <typename T>
+void copyBytes(const T& from, T& to) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(&to, &from, sizeof(T));
+}
+
+// Every member of a Board that setting up a position and playing moves on it write, kept
+// while a command is tried on the Board itself so that a refused one can be undone. (A
+// scratch Board to try it on first cost more than the command: a second Board, a second
+// setup, and every move played twice.)
+struct PositionBackup {
+    Piece         squares[128];
+    PieceLists    pieceList;
+    std::uint8_t  pieceCount[2][PieceTypeCount];
+    std::uint8_t  pieceTotal[2];
+    std::uint64_t occupied[2];
+    std::int32_t  pieceScore[2];
+    std::int32_t  pawnFileScore[2];
+    std::uint8_t  pawnsOnFile[2][8];
+    Node          nodes[NodeCapacity];
+    std::int32_t  top;
+    std::uint32_t nodeCount;
+
+    // From a Board to the backup or back.
+    template <typename From, typename To>
+    static void copy(const From& from, To& to) {
+        copyBytes(from.squares, to.squares);
+        copyBytes(from.pieceList, to.pieceList);
+        copyBytes(from.pieceCount, to.pieceCount);
+        copyBytes(from.pieceTotal, to.pieceTotal);
+        copyBytes(from.occupied, to.occupied);
+        copyBytes(from.pieceScore, to.pieceScore);
+        copyBytes(from.pawnFileScore, to.pawnFileScore);
+        copyBytes(from.pawnsOnFile, to.pawnsOnFile);
+        copyBytes(from.nodes, to.nodes);
+        copyBytes(from.top, to.top);
+        copyBytes(from.nodeCount, to.nodeCount);
+    }
+};
 
 // The values a go can carry, NotGiven where one is not. Times are milliseconds.
 struct GoRequest {
@@ -346,14 +389,14 @@ void UciSession::setUpPosition(const std::vector<std::string>& args) {
         info("position: ignored " + shown(joined(word, movesAt)));
     const std::vector<std::string> moves(movesAt == args.end() ? args.end() : movesAt + 1,
                                          args.end());
-    // Tried on a scratch Board first, so that a refused command leaves the position alone.
-    auto              scratch = std::make_unique<Board>(1);
-    const std::string fault   = setUp(*scratch, fen, moves);
+    // A refused command leaves the position as it was. (Static: 66 KB, needed only here.)
+    static PositionBackup backup;
+    PositionBackup::copy(*this, backup);
+    const std::string fault = setUp(*this, fen, moves);
     if (!fault.empty()) {
+        PositionBackup::copy(backup, *this);
         info("position refused, " + fault + "; the position stays as it was");
-        return;
     }
-    setUp(*this, fen, moves);
 }
 
 bool UciSession::go(const std::vector<std::string>& args) {

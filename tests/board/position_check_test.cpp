@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/position_check.h"
 #include "console/perft.h"
+#include "notation/coordinate.h"
 #include "tests/board/test_util.h"
 
 namespace brindlefox {
@@ -85,6 +90,118 @@ TEST(PositionCheck, RefusedSetPositionLeavesTheBoardUntouched) {
         EXPECT_TRUE(after.sameBytes(before)) << c.why;
         EXPECT_EQ(b.nodes[b.top + 1], above) << c.why;
     }
+}
+
+// The board field of b's position.
+std::string boardField(const Board& b) {
+    std::string field;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const Piece p = b.squares[makeSquare(rank, file)];
+            if (p.isEmpty()) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0)
+                field += static_cast<char>('0' + empty);
+            empty = 0;
+            field += pieceLetter(p);
+        }
+        if (empty > 0)
+            field += static_cast<char>('0' + empty);
+        if (rank > 0)
+            field += '/';
+    }
+    return field;
+}
+
+// The fuzz seeds' FENs, those of their games included: each FEN up to a '|'.
+std::vector<std::string> seedFens() {
+    const auto seeds =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "seeds";
+    std::vector<std::string> fens;
+    for (const char* name : {"fens.txt", "games.txt"}) {
+        std::ifstream in(seeds / name);
+        EXPECT_TRUE(in) << name;
+        for (std::string line; std::getline(in, line);)
+            fens.push_back(line.substr(0, line.find('|')));
+    }
+    return fens;
+}
+
+// Positions whose board fields pass the text checks: the seeds the check accepts, the
+// positions of random games from them, and random placements of two kings and up to 28
+// pieces more. With either side to move, only the check test decides.
+std::vector<std::string> checkTestFields() {
+    std::vector<std::string> fields;
+    std::mt19937             rng(18);
+    Board                    b(1);
+    for (const std::string& fen : seedFens()) {
+        if (!b.setPosition(fen))
+            continue;
+        for (int game = 0; game < 8; ++game) {
+            b.setPosition(fen);
+            for (int ply = 0; ply < 120; ++ply) {
+                fields.push_back(boardField(b));
+                const std::vector<Move> legal = test::legalAmong(b, b.generateMoves(false));
+                if (legal.empty())
+                    break;
+                b.makeMove(legal[rng() % legal.size()]);
+            }
+        }
+    }
+    const char* const letters = "PNBRQpnbrq";
+    for (int n = 0; n < 20000; ++n) {
+        std::string cells(64, '.');
+        auto        emptyCell = [&] {
+            for (;;)
+                if (const auto i = rng() % 64; cells[i] == '.')
+                    return i;
+        };
+        cells[emptyCell()] = 'K';
+        cells[emptyCell()] = 'k';
+        int pieces[2] = {0, 0}, pawns[2] = {0, 0};
+        for (int extra = static_cast<int>(rng() % 29); extra > 0; --extra) {
+            const char letter = letters[rng() % 10];
+            const auto cell   = emptyCell();
+            const int  colour = letter >= 'a';
+            const bool pawn   = letter == 'P' || letter == 'p';
+            // 15 besides the king, eight pawns, and none on the first or last rank.
+            if (pieces[colour] == 15 || (pawn && (cell < 8 || cell >= 56 || pawns[colour] == 8)))
+                continue;
+            ++pieces[colour];
+            pawns[colour] += pawn;
+            cells[cell] = letter;
+        }
+        std::string field;
+        for (int rank = 7; rank >= 0; --rank) {
+            for (int file = 0; file < 8; ++file)
+                field += cells[8 * rank + file] == '.' ? '1' : cells[8 * rank + file];
+            if (rank > 0)
+                field += '/';
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// The check test works on the text's placement without a Board; its verdict must be the
+// Board's own attack test on the position the reader sets up.
+TEST(PositionCheck, CheckVerdictIsTheBoards) {
+    Board b(1);
+    int   verdicts[2] = {0, 0};
+    for (const std::string& field : checkTestFields())
+        for (const char* side : {" w - - 0 1", " b - - 0 1"}) {
+            const std::string fen = field + side;
+            b.setFromFen(fen);
+            const bool sound = !b.inCheck(opposite(b.sideToMove()));
+            ASSERT_EQ(isLegalPosition(fen), sound) << fen;
+            ++verdicts[sound];
+        }
+    // Both verdicts, many times over.
+    EXPECT_GT(verdicts[0], 5000);
+    EXPECT_GT(verdicts[1], 5000);
 }
 
 struct Accepted {

@@ -87,9 +87,16 @@ TEST(ZobristKeys, EveryBoardHoldsTheSameKeys) {
                           sizeof a->zobrist.enPassantKeys),
               0);
 
+    // The keys are drawn once and copied: every table must still be the draw's.
     ZobristKeys fresh;
     fresh.drawKeys();
     EXPECT_EQ(std::memcmp(a->zobrist.pieceKeys, fresh.pieceKeys, sizeof fresh.pieceKeys), 0);
+    EXPECT_EQ(b->zobrist.sideKey, fresh.sideKey);
+    EXPECT_EQ(std::memcmp(b->zobrist.castlingKeys, fresh.castlingKeys, sizeof fresh.castlingKeys),
+              0);
+    EXPECT_EQ(std::memcmp(b->zobrist.enPassantKeys, fresh.enPassantKeys,
+                          sizeof fresh.enPassantKeys),
+              0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@ using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readProcessorTimeFromTheWallClock();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxPerftDepth          = 2;
     limits.session.tableEntries   = 1024;
     limits.session.maxSearchDepth = 2;
-    limits.session.maxTableMiB    = 4;
+    limits.session.maxTableMiB    = 1;
     const int status = runConsole(in, out, limits);
     require(status == 0, "console ended with a failure status");
     require(out.str().rfind("Brindlefox 2.0.0 RX\n", 0) == 0, "start-up report missing");

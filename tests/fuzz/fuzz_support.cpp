@@ -30,6 +30,10 @@ const std::string& scratchDirectory() {
 InScratchDirectory::InScratchDirectory() : home(open(".", O_RDONLY | O_DIRECTORY)) {
     if (home < 0 || chdir(scratchDirectory().c_str()) != 0)
         fail("cannot enter the scratch directory", scratchDirectory());
+    // The sessions write game.log through a link to /dev/null: nothing reads it back, and a
+    // write to the disk for every line cost the xboard target a sixth of its time.
+    if (symlink("/dev/null", "game.log") != 0)
+        fail("cannot link game.log to /dev/null");
 }
 
 InScratchDirectory::~InScratchDirectory() {

@@ -4,36 +4,55 @@
 // crash with the input that caused it.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "board/board.h"
+#include "search/time_control.h"
+
+// The harness's own checks are left out of the coverage feedback: their branches say nothing
+// about the engine's, and instrumenting them cost the targets more than the code they check.
+// (Sanitizers still watch them.)
+#if defined(__clang__)
+#define FUZZ_CHECK __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_CHECK
+#endif
 
 namespace brindlefox::fuzz {
 
-[[noreturn]] inline void fail(const char* what, const std::string& detail = {}) {
+[[noreturn]] FUZZ_CHECK inline void fail(const char* what, const std::string& detail = {}) {
     std::fprintf(stderr, "property violated: %s %s\n", what, detail.c_str());
     std::abort();
 }
 
-inline void require(bool condition, const char* what, const std::string& detail = {}) {
+FUZZ_CHECK inline void require(bool condition, const char* what, const std::string& detail = {}) {
     if (!condition)
         fail(what, detail);
 }
 
 // Every line of output satisfies isForm.
 template <typename Form>
-void requireEveryLine(const std::string& output, Form isForm) {
+FUZZ_CHECK void requireEveryLine(const std::string& output, Form isForm) {
     std::size_t start = 0;
     while (start < output.size()) {
-        const std::size_t end  = std::min(output.find('\n', start), output.size());
-        const std::string line = output.substr(start, end - start);
-        require(isForm(line), "a line of no defined form on standard output", line);
+        const std::size_t      end  = std::min(output.find('\n', start), output.size());
+        const std::string_view line = std::string_view(output).substr(start, end - start);
+        if (!isForm(line))
+            fail("a line of no defined form on standard output", std::string(line));
         start = end + 1;
     }
+}
+
+// The searches read the processor clock from the wall clock instead: std::clock is a system
+// call at every reading, and for a job on a processor of its own the two agree (the stop
+// test takes the larger of them anyway).
+inline void readProcessorTimeFromTheWallClock() {
+    TimeControl::readClock = TimeControl::readWallClock;
 }
 
 inline std::string asText(const std::uint8_t* data, std::size_t size) {
@@ -42,8 +61,9 @@ inline std::string asText(const std::uint8_t* data, std::size_t size) {
 
 // Runs one input in a scratch directory of the process's own, so that game.log never lands
 // in the working tree and parallel jobs do not share one. The directory is left again
-// afterwards, as libFuzzer writes its corpus and findings relative to where it started; the
-// log is dropped so that long runs do not fill the disk.
+// afterwards, as libFuzzer writes its corpus and findings relative to where it started.
+// There game.log is a link to /dev/null, so that long runs neither fill nor wait for the
+// disk.
 class InScratchDirectory {
 public:
     InScratchDirectory();
@@ -56,7 +76,7 @@ private:
 };
 
 // The exclusive-or of the piece keys of every piece on the board, from the squares alone.
-inline std::uint64_t pieceKey(const Board& b) {
+FUZZ_CHECK inline std::uint64_t pieceKey(const Board& b) {
     std::uint64_t key = 0;
     for (int s = 0; s < 128; ++s) {
         const Piece p = b.squares[s];
@@ -69,7 +89,7 @@ inline std::uint64_t pieceKey(const Board& b) {
 // The key change one make must bring, recomputed from the two positions rather than from
 // the move: the pieces that differ, the side key, the previous en-passant cell (NoSquare
 // included), a new en-passant square, and each castling right lost.
-inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPieceKey, const Node& parent) {
+FUZZ_CHECK inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPieceKey, const Node& parent) {
     const Node&   child  = b.currentNode();
     std::uint64_t change = pieceKey(b) ^ parentPieceKey ^ b.zobrist.sideKey
                          ^ b.zobrist.enPassantKeys[parent.enPassant];
@@ -83,30 +103,46 @@ inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPiece
 
 // Everything make and unmake must restore. A captured piece comes back in the next free
 // slot of its list, so the slot order (and the index bits of the square bytes) may change
-// and are not compared; isConsistent checks that they still agree with each other.
+// and are not compared; isConsistent checks that they still agree with each other. Fixed
+// arrays and a sort only where the slots differ: the walks take two snapshots per move.
 struct Snapshot {
-    std::vector<std::uint8_t> placement;  // colour and type per square
-    std::vector<Square>       lists;      // each list's squares, sorted
-    std::uint8_t              pieceCount[2][PieceTypeCount];
-    std::uint8_t              pieceTotal[2];
-    std::int32_t              top;
-    Node                      node;
+    static constexpr int ListCount = 2 * PieceTypeCount;
+    using List                     = std::array<Square, PieceListSlots>;
 
-    explicit Snapshot(const Board& b) : top(b.top), node(b.currentNode()) {
-        for (const Piece p : b.squares)
-            placement.push_back(p.raw() & 0x0F);
+    std::array<std::uint8_t, 128> placement;  // colour and type per square
+    std::array<List, ListCount>   lists;      // each list's squares, in slot order
+    std::uint8_t                  pieceCount[2][PieceTypeCount];
+    std::uint8_t                  pieceTotal[2];
+    std::int32_t                  top;
+    Node                          node;
+
+    FUZZ_CHECK explicit Snapshot(const Board& b) : top(b.top), node(b.currentNode()) {
+        for (int s = 0; s < 128; ++s)
+            placement[s] = b.squares[s].raw() & 0x0F;
         for (int c = 0; c < 2; ++c)
             for (int t = 0; t < PieceTypeCount; ++t) {
-                const auto first = lists.size();
-                lists.insert(lists.end(), b.pieceList[c][t], b.pieceList[c][t] + PieceListSlots);
-                std::sort(lists.begin() + static_cast<std::ptrdiff_t>(first), lists.end());
+                std::copy(b.pieceList[c][t], b.pieceList[c][t] + PieceListSlots,
+                          lists[c * PieceTypeCount + t].begin());
                 pieceCount[c][t] = b.pieceCount[c][t];
             }
         pieceTotal[0] = b.pieceTotal[0];
         pieceTotal[1] = b.pieceTotal[1];
     }
-    bool operator==(const Snapshot& o) const {
-        return placement == o.placement && lists == o.lists
+    // Each list compared as the set of its squares, whatever their slots.
+    FUZZ_CHECK bool sameLists(const Snapshot& o) const {
+        for (int i = 0; i < ListCount; ++i) {
+            if (lists[i] == o.lists[i])
+                continue;
+            List mine = lists[i], theirs = o.lists[i];
+            std::sort(mine.begin(), mine.end());
+            std::sort(theirs.begin(), theirs.end());
+            if (mine != theirs)
+                return false;
+        }
+        return true;
+    }
+    FUZZ_CHECK bool operator==(const Snapshot& o) const {
+        return placement == o.placement && sameLists(o)
             && std::equal(&pieceCount[0][0], &pieceCount[0][0] + sizeof(pieceCount), &o.pieceCount[0][0])
             && pieceTotal[0] == o.pieceTotal[0] && pieceTotal[1] == o.pieceTotal[1] && top == o.top
             && node == o.node;
@@ -115,7 +151,7 @@ struct Snapshot {
 
 // What holds in every position the game can reach: consistent tables, one king a side,
 // and the side that just moved not in check.
-inline void requireSound(const Board& b, const std::string& context) {
+FUZZ_CHECK inline void requireSound(const Board& b, const std::string& context) {
     require(b.isConsistent(), "board tables inconsistent", context);
     require(b.pieceCount[White][King] == 1 && b.pieceCount[Black][King] == 1,
             "not one king a side", context);

@@ -5,49 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
-#include <string>
 
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/line_forms.h"
 #include "xboard/session.h"
 
 using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
-namespace {
-
-bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
-
-bool isCoordinateMove(const std::string& text) {
-    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
-    return (text.size() == 4 || (text.size() == 5 && std::string("nbrq").find(text[4]) != std::string::npos))
-        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
-}
-
-// Every line the protocol writes has one of its defined forms.
-bool isProtocolLine(const std::string& line) {
-    if (line.empty() || line == "feature setboard=1" || line == "feature ping=1"
-        || line == "feature done=1"
-        || line == "tellusererror Illegal position" || line == "Error (illegal position): go"
-        || line == "result 1-0 {White mates}" || line == "result 0-1 {Black mates}" || line == "result 1/2-1/2")
-        return true;
-    if (startsWith(line, "move "))
-        return isCoordinateMove(line.substr(5));
-    if (startsWith(line, "Illegal move: "))
-        return isCoordinateMove(line.substr(14));
-    if (startsWith(line, "pong "))
-        return line.size() > 5;
-    if (startsWith(line, "Error (invalid argument): ") || startsWith(line, "Error (command not legal now): ")
-        || startsWith(line, "stat01: "))
-        return true;
-    // The diagram, the time line, the thinking header and the thinking lines.
-    return startsWith(line, "     +---") || startsWith(line, "       a   b") || (startsWith(line, "   ") && line[4] == ' ')
-        || line.find(" seconds alocated to play") != std::string::npos || startsWith(line, " ply ")
-        || (line.size() >= 40 && line[3] >= '0' && line[3] <= '9');
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readProcessorTimeFromTheWallClock();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
@@ -63,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!session.debugLog.isOpen(), "log left open");
     }
     require(out.str().rfind("\n", 0) == 0, "the loop did not start with an empty line");
-    requireEveryLine(out.str(), isProtocolLine);
+    requireEveryLine(out.str(), isXboardLine);
     return 0;
 }

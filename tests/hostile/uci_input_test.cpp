@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ void expectUnchanged(const Unchanged& c) {
 
 const std::string stays = "; the position stays as it was";
 
-TEST(UciHostile, RefusedPositionsLeaveTheGameAlone) {
-    const std::vector<Unchanged> cases = {
+std::vector<Unchanged> refusedPositions() {
+    return {
         {"empty board",
          "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n",
          {"info string position refused, illegal FEN 8/8/8/8/8/8/8/8 w - - 0 1" + stays}},
@@ -120,8 +121,37 @@ TEST(UciHostile, RefusedPositionsLeaveTheGameAlone) {
          {"info string position fen needs a FEN", "info string position fen needs a FEN"}},
         {"moves alone", "moves e2e4\n", {"info string unknown command: moves"}},
     };
-    for (const auto& c : cases)
+}
+
+TEST(UciHostile, RefusedPositionsLeaveTheGameAlone) {
+    for (const auto& c : refusedPositions())
         expectUnchanged(c);
+}
+
+// The search's lines without the figures that depend on the clock, and without the
+// refusals' info strings.
+std::vector<std::string> searchLines(const std::vector<std::string>& out) {
+    const std::regex         clock(" (nps|time) [0-9]+");
+    std::vector<std::string> kept;
+    for (const auto& line : out)
+        if (line.rfind("info string ", 0) != 0)
+            kept.push_back(std::regex_replace(line, clock, ""));
+    return kept;
+}
+
+// A refused position is tried on the game's own Board and undone: after a search has filled
+// the table and reordered the piece lists, the next search must still make the same moves
+// as it would have without the refused command.
+TEST(UciHostile, RefusedPositionsChangeNoLaterSearch) {
+    const std::string before = game + "go depth 2\n", after = "go depth 3\n";
+    const auto        base   = searchLines(runUci(before + after, 3).out);
+    ASSERT_EQ(bestMoves(base).size(), 2u);
+    for (const auto& c : refusedPositions()) {
+        SCOPED_TRACE(c.name);
+        const auto hit = runUci(before + c.hostile + after, 3);
+        EXPECT_EQ(searchLines(hit.out), base);
+        EXPECT_TRUE(hit.session->isConsistent());
+    }
 }
 
 TEST(UciHostile, RefusedOptionsAndUnknownWordsChangeNothing) {

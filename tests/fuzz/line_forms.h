@@ -1,0 +1,186 @@
+#pragma once
+
+// Matching the lines the protocol targets read back, a character at a time: the targets
+// check every line of output, and a std::regex match, or the string compares libFuzzer
+// intercepts, cost them more than the session they check.
+
+#include <cstddef>
+#include <string_view>
+
+#include "tests/fuzz/fuzz_support.h"
+
+namespace brindlefox::fuzz {
+
+// A reading position in a line: each step consumes what it matches and says whether it
+// did. The forms never need a step taken back: where one may end, the next thing is fixed.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : line(text) {}
+
+    FUZZ_CHECK bool atEnd() const { return at == line.size(); }
+    // The text itself, or nothing consumed.
+    FUZZ_CHECK bool literal(const char* text) {
+        std::size_t i = 0;
+        while (text[i] != '\0' && at + i < line.size() && line[at + i] == text[i])
+            ++i;
+        if (text[i] != '\0')
+            return false;
+        at += i;
+        return true;
+    }
+    FUZZ_CHECK bool oneOf(char low, char high) {
+        if (atEnd() || line[at] < low || line[at] > high)
+            return false;
+        ++at;
+        return true;
+    }
+    // [0-9]+, or [1-9][0-9]* when zero may not lead.
+    FUZZ_CHECK bool number(bool nonZero = false) {
+        if (!oneOf(nonZero ? '1' : '0', '9'))
+            return false;
+        while (oneOf('0', '9')) {
+        }
+        return true;
+    }
+    FUZZ_CHECK bool signedNumber(bool nonZero = false) {
+        literal("-");
+        return number(nonZero);
+    }
+    // [a-h][1-8][a-h][1-8][nbrq]?
+    FUZZ_CHECK bool move() {
+        if (!(oneOf('a', 'h') && oneOf('1', '8') && oneOf('a', 'h') && oneOf('1', '8')))
+            return false;
+        if (!atEnd() && (line[at] == 'n' || line[at] == 'b' || line[at] == 'r' || line[at] == 'q'))
+            ++at;
+        return true;
+    }
+    // [ -~]+ to the end.
+    FUZZ_CHECK bool printableToEnd() {
+        if (!oneOf(' ', '~'))
+            return false;
+        while (oneOf(' ', '~')) {
+        }
+        return atEnd();
+    }
+
+private:
+    std::string_view line;
+    std::size_t      at = 0;
+};
+
+FUZZ_CHECK inline bool startsWith(std::string_view line, const char* prefix) {
+    return LineCursor(line).literal(prefix);
+}
+
+FUZZ_CHECK inline bool equals(std::string_view line, const char* text) {
+    LineCursor c(line);
+    return c.literal(text) && c.atEnd();
+}
+
+FUZZ_CHECK inline bool contains(std::string_view line, const char* text) {
+    for (std::size_t at = 0; at < line.size(); ++at)
+        if (startsWith(line.substr(at), text))
+            return true;
+    return false;
+}
+
+// The forms of every line UCI mode writes, once a regular expression.
+
+// "nodes N nps R time T", as both info lines with figures carry them; the thinking lines that
+// end an iteration have "hashfull H" before the time.
+FUZZ_CHECK inline bool figures(LineCursor& c, bool hashfull = false) {
+    if (!(c.literal("nodes ") && c.number() && c.literal(" nps ") && c.number()))
+        return false;
+    if (hashfull && c.literal(" hashfull ") && !c.number())
+        return false;
+    return c.literal(" time ") && c.number();
+}
+
+FUZZ_CHECK inline bool isUciLine(std::string_view line) {
+    static const char* const fixed[] = {
+        "",
+        "id name Brindlefox",
+        "id author the Brindlefox developers",
+        "option name Hash type spin default 128 min 1 max 32768",
+        "option name Clear Hash type button",
+        "option name Move Overhead type spin default 10 min 0 max 5000",
+        "option name MultiPV type spin default 1 min 1 max 256",
+        "option name Ponder type check default false",
+        "uciok",
+        "readyok",
+        "bestmove 0000",
+        "info depth 0 score mate 0",
+        "info depth 0 score cp 0",
+    };
+    for (const char* text : fixed)
+        if (equals(line, text))
+            return true;
+
+    LineCursor c(line);
+    if (c.literal("bestmove "))
+        return c.move() && (c.atEnd() || (c.literal(" ponder ") && c.move() && c.atEnd()));
+    if (!c.literal("info "))
+        return false;
+    if (c.literal("string "))
+        return c.printableToEnd();
+    if (c.literal("currmove "))
+        return c.move() && c.literal(" currmovenumber ") && c.number(true) && c.atEnd();
+    if (!c.literal("depth "))
+        return figures(c) && c.atEnd();
+    // A thinking line: depth, its line among several, score, figures, and a principal
+    // variation of one move or more.
+    if (!c.number(true))
+        return false;
+    if (c.literal(" multipv ") && !c.number(true))
+        return false;
+    if (!c.literal(" score "))
+        return false;
+    const bool score = c.literal("cp ") ? c.signedNumber() : c.literal("mate ") && c.signedNumber(true);
+    if (!(score && c.literal(" ") && figures(c, true) && c.literal(" pv ") && c.move()))
+        return false;
+    while (c.literal(" "))
+        if (!c.move())
+            return false;
+    return c.atEnd();
+}
+
+FUZZ_CHECK inline bool isCoordinateMove(std::string_view text) {
+    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
+    return (text.size() == 4
+            || (text.size() == 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
+        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
+}
+
+// The forms of every line xboard mode writes.
+FUZZ_CHECK inline bool isXboardLine(std::string_view line) {
+    static const char* const fixed[] = {
+        "",
+        "feature setboard=1",
+        "feature ping=1",
+        "feature done=1",
+        "tellusererror Illegal position",
+        "Error (illegal position): go",
+        "result 1-0 {White mates}",
+        "result 0-1 {Black mates}",
+        "result 1/2-1/2",
+    };
+    for (const char* text : fixed)
+        if (equals(line, text))
+            return true;
+    if (startsWith(line, "move "))
+        return isCoordinateMove(line.substr(5));
+    if (startsWith(line, "Illegal move: "))
+        return isCoordinateMove(line.substr(14));
+    if (startsWith(line, "pong "))
+        return line.size() > 5;
+    if (startsWith(line, "Error (invalid argument): ") || startsWith(line, "Error (command not legal now): ")
+        || startsWith(line, "stat01: "))
+        return true;
+    // The diagram, the time line, the thinking header and the thinking lines.
+    return startsWith(line, "     +---") || startsWith(line, "       a   b")
+        || (startsWith(line, "   ") && line.size() > 4 && line[4] == ' ')
+        || contains(line, " seconds alocated to play") || startsWith(line, " ply ")
+        || (line.size() >= 40 && line[3] >= '0' && line[3] <= '9');
+}
+
+}  // namespace brindlefox::fuzz
