@@ -170,7 +170,7 @@ void Board::clearKillers() {
 }
 
 bool Board::setPosition(const std::string& fen) {
-    if (!isLegalPosition(fen))
+    if (!isLegalPosition(fen, chess960))
         return false;
     setFromFen(fen);
     dropImpossibleRights();

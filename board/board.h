@@ -122,6 +122,13 @@ public:
     // The square each castling right's rook starts on, by colour and side: the corners in
     // standard chess. Set with the position, and fixed for the game.
     Square castlingRook[2][2];
+    // Where castling on side puts the king and the rook, in either game.
+    static constexpr Square kingTarget(Color c, CastlingSide side) {
+        return homeSquare(c, side == KingSide ? FileG : FileC);
+    }
+    static constexpr Square rookTarget(Color c, CastlingSide side) {
+        return homeSquare(c, side == KingSide ? FileF : FileD);
+    }
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
     // the evaluation sums equal a fresh count from the lists. (The key is not checked: after
@@ -188,13 +195,6 @@ private:
     void removePawnFromFile(Color c, Square s);
     void dropImpossibleRights();
     void readChess960Rights(const std::string& field);
-    // Where castling on side puts the king and the rook.
-    static constexpr Square kingTarget(Color c, CastlingSide side) {
-        return homeSquare(c, side == KingSide ? FileG : FileC);
-    }
-    static constexpr Square rookTarget(Color c, CastlingSide side) {
-        return homeSquare(c, side == KingSide ? FileF : FileD);
-    }
     // The king and the rook of a Chess960 castling lifted and set down on their targets
     // (either may land where the other stood), or back.
     template <bool Scored>

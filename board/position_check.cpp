@@ -30,13 +30,11 @@ bool placementIsLegal(const std::string& field, Placement& placement) {
             if (file > 8)
                 return false;
         } else {
-            const std::string letters = "PNBRQKpnbrqk";
-            auto              at      = letters.find(ch);
-            if (at == std::string::npos || file >= 8)
+            Color     colour;
+            PieceType type;
+            if (!pieceOfLetter(ch, colour, type) || file >= 8)
                 return false;
-            const Color     colour = at < 6 ? White : Black;
-            const PieceType type   = PieceType(at % 6 + 1);
-            const Square    square = makeSquare(rank, file);
+            const Square square = makeSquare(rank, file);
 
             placement.squares[square] = Piece(0, type, colour);
             ++pieces[colour];
@@ -93,7 +91,7 @@ bool isAttacked(const Placement& placement, Color by, Square target) {
 
 }  // namespace
 
-bool isLegalPosition(const std::string& fen) {
+bool isLegalPosition(const std::string& fen, bool chess960) {
     // Fields are separated by single spaces, as the reader expects.
     auto      boardEnd = fen.find(' ');
     Placement placement;
@@ -109,13 +107,26 @@ bool isLegalPosition(const std::string& fen) {
     std::string castling    = fen.substr(sideEnd + 1, castlingEnd == std::string::npos
                                                           ? std::string::npos
                                                           : castlingEnd - sideEnd - 1);
+    // Chess960 names a right's rook by its file as well.
+    const char* const rights = chess960 ? "KQkqABCDEFGHabcdefgh" : "KQkq";
     if (castling.empty()
-        || (castling != "-" && castling.find_first_not_of("KQkq") != std::string::npos))
+        || (castling != "-" && castling.find_first_not_of(rights) != std::string::npos))
         return false;
 
     // The side that just moved must not have left its king attacked.
     const Color justMoved = side == "w" ? Black : White;
     return !isAttacked(placement, opposite(justMoved), placement.king[justMoved]);
+}
+
+bool namesCastlingFiles(const std::string& fen) {
+    const auto boardEnd = fen.find(' ');
+    const auto sideEnd  = boardEnd == std::string::npos ? boardEnd : fen.find(' ', boardEnd + 1);
+    if (sideEnd == std::string::npos)
+        return false;
+    const auto end = fen.find(' ', sideEnd + 1);
+    const auto field =
+        fen.substr(sideEnd + 1, end == std::string::npos ? std::string::npos : end - sideEnd - 1);
+    return field.find_first_of("ABCDEFGHabcdefgh") != std::string::npos;
 }
 
 }  // namespace brindlefox

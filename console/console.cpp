@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "board/position_check.h"
 #include "console/perft.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
@@ -57,6 +58,9 @@ std::unique_ptr<Board> boardFor(std::ostream& out, const std::string& fen,
         outcome = Outcome::Failure;
         return nullptr;
     }
+    // Rights that name their rook's file make a Chess960 position; KQkq keeps its standard
+    // meaning here.
+    board->chess960 = namesCastlingFiles(fen);
     if (!board->setPosition(fen)) {
         out << "Error (illegal position): " << fen << std::endl;
         outcome = Outcome::Prompt;
@@ -106,7 +110,7 @@ Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
             const std::uint64_t n = perft(*board, depth - 1);
             nodes += n;
             moves += 1;
-            out << m << " " << n << std::endl;
+            out << moveToText(*board, m) << " " << n << std::endl;
         }
         board->unmakeMove(m);
     }

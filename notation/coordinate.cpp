@@ -18,15 +18,35 @@ std::string moveToText(Move m) {
     return text;
 }
 
+std::string moveToText(const Board& board, Move m) {
+    if (!board.chess960 || !m.isCastling())
+        return moveToText(m);
+    // Castling comes from the first rank, whose side tells the colour, whatever the board
+    // shows now.
+    const Color        c    = rankOf(m.from()) == homeRank(White) ? White : Black;
+    const CastlingSide side = m.kind() == CastleKingSide ? KingSide : QueenSide;
+    return moveToText(Move(m.from(), board.castlingRook[c][side], Quiet));
+}
+
 std::string pieceLetter(Piece p) { return std::string(1, letterOf(p.type(), p.color())); }
 
 std::ostream& operator<<(std::ostream& out, Move m) { return out << moveToText(m); }
 std::ostream& operator<<(std::ostream& out, Piece p) { return out << pieceLetter(p); }
 
+namespace {
+
+// The promotion letter of coordinate text, written in lower case whichever side promotes.
+bool isPromotionLetter(char ch, PieceType& type) {
+    Color colour;
+    return pieceOfLetter(ch, colour, type) && colour == Black && type >= Knight && type <= Queen;
+}
+
+}  // namespace
+
 bool isMoveWord(const std::string& word) {
-    auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
-    return (word.size() == 4
-            || (word.size() == 5 && std::string("nbrq").find(word[4]) != std::string::npos))
+    auto      in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
+    PieceType promoted;
+    return (word.size() == 4 || (word.size() == 5 && isPromotionLetter(word[4], promoted)))
            && in(word[0], 'a', 'h') && in(word[1], '1', '8') && in(word[2], 'a', 'h')
            && in(word[3], '1', '8');
 }
@@ -40,13 +60,10 @@ Move parseMove(const Board& board, const std::string& text) {
     const Square f = makeSquare(text[1] - '1', text[0] - 'a');
     const Square t = makeSquare(text[3] - '1', text[2] - 'a');
 
-    // The promotion piece is written in lower case, whichever side promotes.
     int promotion = 0;
     if (text.size() == 5) {
-        Color     letterColour;
         PieceType type;
-        if (!pieceOfLetter(text[4], letterColour, type) || letterColour != Black
-            || type < Knight || type > Queen)
+        if (!isPromotionLetter(text[4], type))
             return NullMove;
         promotion = PromoteKnight + (type - Knight);
     }
@@ -59,6 +76,13 @@ Move parseMove(const Board& board, const std::string& text) {
             return Move(f, t, DoublePush);
         if (board.squares[t].isEmpty() && t != f + push)
             return Move(f, t, EnPassant);
+    } else if (piece.type() == King && board.chess960) {
+        // Chess960 castling is written as the king taking its own rook.
+        for (CastlingSide side : {KingSide, QueenSide})
+            if (board.squares[t].color() == c && board.squares[t].type() == Rook
+                && t == board.castlingRook[c][side])
+                return Move(f, Board::kingTarget(c, side),
+                            side == KingSide ? CastleKingSide : CastleQueenSide);
     } else if (piece.type() == King) {
         if (t == f + 2)
             return Move(f, t, CastleKingSide);
@@ -96,7 +120,7 @@ bool isLegal(Board& board, Move m) {
 
 Move parseLegalMove(Board& board, const std::string& text) {
     const Move m = parseMove(board, text);
-    return !m.isNull() && moveToText(m) == text && isLegal(board, m) ? m : NullMove;
+    return !m.isNull() && moveToText(board, m) == text && isLegal(board, m) ? m : NullMove;
 }
 
 }  // namespace brindlefox

@@ -11,6 +11,8 @@ class Board;
 
 // e2e4, e7e8q; the null move is "#".
 std::string moveToText(Move m);
+// The same, with Chess960's castling written as the king taking its own rook (e1h1).
+std::string moveToText(const Board& board, Move m);
 // P N B R Q K for White, lower case for Black, a space for an empty square.
 std::string pieceLetter(Piece p);
 
