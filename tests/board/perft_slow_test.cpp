@@ -47,5 +47,8 @@ const test::PerftRow rows[] = {
 
 TEST(PerftDeep, KnownCounts) { test::expectPerftCounts(rows); }
 
+// Chess960 positions at depths of two million leaves and more.
+TEST(PerftDeep, Chess960) { test::expectChess960Counts(2'000'000, true); }
+
 } // namespace
 } // namespace brindlefox

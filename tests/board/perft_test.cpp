@@ -75,6 +75,9 @@ const test::PerftRow rows[] = {
 
 TEST(Perft, KnownCounts) { test::expectPerftCounts(rows); }
 
+// Chess960 positions at depths of up to two million leaves.
+TEST(Perft, Chess960) { test::expectChess960Counts(2'000'000, false); }
+
 TEST(Perft, DepthZeroIsOneLeaf) {
     Board b(1024);
     b.setFromFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "board/position_check.h"
 #include "console/perft.h"
 #include "notation/coordinate.h"
 
@@ -94,16 +99,46 @@ struct PerftRow {
     std::uint64_t leaves;
 };
 
-// Each row's count through perft(), which must also leave the position as it found it.
+// A row's count through perft(), which must also leave the position as it found it. A
+// castling field of file letters makes the position a Chess960 one.
+inline void expectPerftCount(Board& b, const std::string& fen, int depth, std::uint64_t leaves) {
+    b.chess960 = namesCastlingFiles(fen);
+    ASSERT_TRUE(b.setPosition(fen)) << fen;
+    const Snapshot before(b);
+    EXPECT_EQ(perft(b, depth), leaves) << fen << " depth " << depth;
+    EXPECT_TRUE(Snapshot(b).samePosition(before)) << fen;
+}
+
 template <std::size_t N>
 void expectPerftCounts(const PerftRow (&rows)[N]) {
     Board b(1024);
-    for (const PerftRow& row : rows) {
-        ASSERT_TRUE(b.setPosition(row.fen)) << row.fen;
-        const Snapshot before(b);
-        EXPECT_EQ(perft(b, row.depth), row.leaves) << row.fen << " depth " << row.depth;
-        EXPECT_TRUE(Snapshot(b).samePosition(before)) << row.fen;
+    for (const PerftRow& row : rows)
+        expectPerftCount(b, row.fen, row.depth, row.leaves);
+}
+
+// The Chess960 table (tests/board/chess960_perft.txt): FEN;depth;leaves;note, with the rows
+// whose leaves exceed the bound, or are at most it, as asked.
+inline void expectChess960Counts(std::uint64_t bound, bool deep) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "chess960_perft.txt");
+    ASSERT_TRUE(in) << "the Chess960 table";
+    Board b(1024);
+    int   rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string        fen, depth, leaves;
+        std::getline(fields, fen, ';');
+        std::getline(fields, depth, ';');
+        std::getline(fields, leaves, ';');
+        const std::uint64_t n = std::stoull(leaves);
+        if ((n > bound) != deep)
+            continue;
+        SCOPED_TRACE(line);
+        expectPerftCount(b, fen, std::stoi(depth), n);
+        ++rows;
     }
+    EXPECT_GT(rows, 40);
 }
 
 } // namespace brindlefox::test
