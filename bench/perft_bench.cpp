@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "console/perft.h"
+#include "board/perft.h"
 
 namespace {
 

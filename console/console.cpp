@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "board/position_check.h"
-#include "console/perft.h"
+#include "board/perft.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "uci/session.h"
@@ -100,20 +100,11 @@ Outcome runDivide(std::istream& in, std::ostream& out, const std::string& fen,
     if (!board)
         return outcome;
     out << std::endl;
-    const Color    side  = board->sideToMove();
-    const MoveList list  = board->generateMoves(false);
-    std::uint64_t  moves = 0, nodes = 0;
-    for (int i = 0; i < list.count; ++i) {
-        const Move m = list.at(i);
-        board->makeMove(m);
-        if (!board->inCheck(side)) {
-            const std::uint64_t n = perft(*board, depth - 1);
-            nodes += n;
-            moves += 1;
-            out << moveToText(*board, m) << " " << n << std::endl;
-        }
-        board->unmakeMove(m);
-    }
+    std::uint64_t       moves = 0;
+    const std::uint64_t nodes = divide(*board, depth, [&](Move m, std::uint64_t n) {
+        ++moves;
+        out << moveToText(*board, m) << " " << n << std::endl;
+    });
     out << std::endl << "Moves: " << moves << std::endl << "Nodes: " << nodes << std::endl;
     return Outcome::Prompt;
 }

@@ -19,7 +19,7 @@ std::string uciVariation(Board& board, int remainingDepth, Move m) {
     public:
         void beforeMove(const Board& b, Move move) override {
             mover   = b.sideToMove();
-            pending = legal && b.generates(move) ? moveToText(move) : "";
+            pending = legal && b.generates(move) ? moveToText(b, move) : "";
             legal   = !pending.empty();
         }
         void afterMove(const Board& b) override {

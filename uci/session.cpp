@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "board/perft.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "uci/info.h"
@@ -262,6 +263,7 @@ void UciSession::identify() {
         + " min 0 max " + std::to_string(MaxMoveOverhead));
     say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPV));
     say("option name Ponder type check default false");
+    say("option name UCI_Chess960 type check default false");
     say("uciok");
 }
 
@@ -300,6 +302,8 @@ void UciSession::setOption(const std::vector<std::string>& args) {
         setMultiPV(value);
     else if (lowerCase(name) == "ponder")
         setPonder(value);
+    else if (lowerCase(name) == "uci_chess960")
+        setChess960(value);
     else
         info("unknown option: " + shown(name));
 }
@@ -350,13 +354,36 @@ void UciSession::setMultiPV(const std::string& value) {
     multiPV = static_cast<int>(lines);
 }
 
-void UciSession::setPonder(const std::string& value) {
+bool UciSession::readSwitch(const std::string& option, const std::string& value, bool& to) {
     const std::string v = lowerCase(value);
     if (v != "true" && v != "false") {
-        info("Ponder takes true or false" + (value.empty() ? "" : ", not " + shown(value)));
+        info(option + " takes true or false" + (value.empty() ? "" : ", not " + shown(value)));
+        return false;
+    }
+    to = v == "true";
+    return true;
+}
+
+void UciSession::setPonder(const std::string& value) { readSwitch("Ponder", value, ponder); }
+
+// Chess960 from the next position on: castling rights name their rooks, and castling is
+// written as the king taking its own rook.
+void UciSession::setChess960(const std::string& value) {
+    readSwitch("UCI_Chess960", value, chess960);
+}
+
+void UciSession::countLeaves(const std::vector<std::string>& args) {
+    std::int64_t depth = 0;
+    if (args.size() < 2 || !readInteger(args[1], depth) || depth < 1 || depth >= NodeCapacity) {
+        info("go perft takes a depth from 1 to " + std::to_string(NodeCapacity - 1)
+             + (args.size() < 2 ? "" : ", not " + shown(args[1])));
         return;
     }
-    ponder = v == "true";
+    const std::uint64_t total =
+        divide(*this, static_cast<int>(depth), [&](Move m, std::uint64_t leaves) {
+            say(moveToText(*this, m) + ": " + std::to_string(leaves));
+        });
+    say("Nodes: " + std::to_string(total));
 }
 
 // A new game depends on nothing from the last one: neither the table nor the killers.
@@ -400,6 +427,10 @@ void UciSession::setUpPosition(const std::vector<std::string>& args) {
 }
 
 bool UciSession::go(const std::vector<std::string>& args) {
+    if (!args.empty() && args.front() == "perft") {
+        countLeaves(args);
+        return true;
+    }
     GoRequest r;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& w      = args[i];
@@ -514,7 +545,7 @@ bool UciSession::go(const std::vector<std::string>& args) {
     if (!best.isNull())
         // The totals, for a search that the clock or stop cut short of a thinking line.
         say("info " + figuresText(result.nodes, result.milliseconds));
-    std::string answer = "bestmove " + (best.isNull() ? std::string("0000") : moveToText(best));
+    std::string answer = "bestmove " + (best.isNull() ? std::string("0000") : moveToText(*this, best));
     const std::string ponderMove = best.isNull() ? "" : ponderMoveAfter(best);
     if (!ponderMove.empty())
         answer += " ponder " + ponderMove;
@@ -545,7 +576,7 @@ void UciSession::ponderhit() {
 
 Move UciSession::untracedLegalMove(const std::string& word) {
     const Move m = parseMove(*this, word);
-    if (m.isNull() || moveToText(m) != word || !isPlausible(*this, m) || !generates(m))
+    if (m.isNull() || moveToText(*this, m) != word || !isPlausible(*this, m) || !generates(m))
         return NullMove;
     UntracedMoves untraced(*this);
     return untraced.isLegal(m) ? m : NullMove;
@@ -553,7 +584,7 @@ Move UciSession::untracedLegalMove(const std::string& word) {
 
 std::string UciSession::ponderMoveAfter(Move best) {
     UntracedMoves     untraced(*this);
-    const std::string line  = uciVariation(*this, 1, best);
+    const std::string line = uciVariation(*this, 1, best);
     const auto        space = line.find(' ');
     return space == std::string::npos ? "" : line.substr(space + 1);
 }
@@ -624,7 +655,7 @@ void UciSession::searchingRootMove(Board&, const RootMoveFigures& figures) {
     if (figures.milliseconds < 1000 || figures.milliseconds < search.lastCurrentMove + 1000)
         return;
     search.lastCurrentMove = figures.milliseconds;
-    say("info currmove " + moveToText(figures.move) + " currmovenumber "
+    say("info currmove " + moveToText(*this, figures.move) + " currmovenumber "
         + std::to_string(figures.number));
 }
 

@@ -85,6 +85,11 @@ private:
     void               setMoveOverhead(const std::string& value);
     void               setMultiPV(const std::string& value);
     void               setPonder(const std::string& value);
+    void               setChess960(const std::string& value);
+    // A true or false option; false, with an info string, for any other value.
+    bool               readSwitch(const std::string& option, const std::string& value, bool& to);
+    // go perft N: each root move's leaves, then the total.
+    void               countLeaves(const std::vector<std::string>& args);
     void               newGame();
     void               setUpPosition(const std::vector<std::string>& args);
     bool               go(const std::vector<std::string>& args);  // false when quit came during it

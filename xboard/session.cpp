@@ -21,7 +21,10 @@ namespace {
 // ping lets the interface tell a move that was under way when a game ended from a reply in
 // the next game; done stays last.
 const std::pair<const char*, const char*> xboardFeatures[] = {
-    {"setboard", "1"}, {"ping", "1"}, {"done", "1"}};
+    {"setboard", "1"}, {"ping", "1"}, {"variants", "\"normal,fischerandom\""}, {"done", "1"}};
+
+// Castling as xboard writes it in Chess960, where coordinates cannot say it.
+const char* const castlingWords[] = {"O-O-O", "O-O"};  // by CastlingSide
 
 }  // namespace
 
@@ -101,6 +104,7 @@ bool XboardSession::execute(const std::string& word) {
                 say(std::string("feature ") + name + "=" + value);
     } else if (word == "new") {
         transpositionTable.clear();
+        chess960 = false;  // a variant lasts one game
         setStartPosition();
         maxDepth  = DefaultMaxDepth;  // a depth limit lasts one game
         gameMoves = {};
@@ -191,6 +195,15 @@ bool XboardSession::execute(const std::string& word) {
             takeBack();
             takeBack();
         }
+    } else if (word == "variant") {
+        std::string name;
+        if (!(*in >> name))
+            return false;
+        // Chess960 for the game, the position then given by setboard.
+        if (name == "fischerandom" || name == "normal")
+            chess960 = name == "fischerandom";
+        else
+            say("Error (unsupported variant): " + name);
     } else if (word == "hard") {
         // The engine never ponders.
     } else {
@@ -220,7 +233,8 @@ void XboardSession::handleLevel(int moves, const std::string& base, std::int32_t
 }
 
 void XboardSession::handleMove(const std::string& word) {
-    if (!isMoveWord(word)) {
+    const bool castlingWord = chess960 && (word == castlingWords[0] || word == castlingWords[1]);
+    if (!isMoveWord(word) && !castlingWord) {
         debugLog.write("DEBUG: ignoring: " + word);
         return;
     }
@@ -259,8 +273,23 @@ bool XboardSession::takeBack() {
     return true;
 }
 
+std::string XboardSession::moveText(Move m) const {
+    if (chess960 && m.isCastling())
+        return castlingWords[m.kind() == CastleKingSide ? KingSide : QueenSide];
+    return moveToText(m);
+}
+
 bool XboardSession::applyMoveText(const std::string& text) {
-    const Move m = parseLegalMove(*this, text);
+    Move m = NullMove;
+    for (CastlingSide side : {QueenSide, KingSide})
+        if (chess960 && text == castlingWords[side]) {
+            const Color c = sideToMove();
+            m = Move(pieceList[c][King][0], kingTarget(c, side),
+                     side == KingSide ? CastleKingSide : CastleQueenSide);
+            m = isLegal(*this, m) ? m : NullMove;
+        }
+    if (m.isNull())
+        m = parseLegalMove(*this, text);
     if (m.isNull())
         return false;
     makeMove(m);
@@ -284,7 +313,7 @@ void XboardSession::think() {
     if (m.isNull()) {
         line = resultLine();
     } else if (!forceMode) {
-        const std::string verdict = moveToText(m);
+        const std::string verdict = moveText(m);
         applyMoveText(verdict);
         line = "move " + verdict;
     }

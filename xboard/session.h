@@ -26,8 +26,11 @@ public:
     // The engine's turn: diagram, search, then its move, a result, or (force mode) nothing.
     void think();
     bool takeBack();
-    // Plays a legal move given as coordinate text and records it.
+    // Plays a legal move given as coordinate text (or in Chess960 as O-O, O-O-O) and
+    // records it.
     bool applyMoveText(const std::string& text);
+    // A move as this protocol writes it.
+    std::string moveText(Move m) const;
 
     static constexpr int DefaultMaxDepth = 256;
     int                  maxDepth        = DefaultMaxDepth;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "console/perft.h"
+#include "board/perft.h"
 #include "tests/board/test_util.h"
 
 namespace brindlefox {

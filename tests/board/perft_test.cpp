@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "console/perft.h"
+#include "board/perft.h"
 #include "tests/board/test_util.h"
 
 namespace brindlefox {

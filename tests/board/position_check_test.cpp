@@ -9,7 +9,7 @@
 
 #include "board/board.h"
 #include "board/position_check.h"
-#include "console/perft.h"
+#include "board/perft.h"
 #include "notation/coordinate.h"
 #include "tests/board/test_util.h"
 

@@ -68,12 +68,19 @@ TEST(RandomWalk, MakeUnmakeStayConsistent) {
         "r3k2r/1P4P1/8/3pP3/3Pp3/8/1p4p1/R3K2R w KQkq d6 0 1",
         "3k4/8/8/K1Pp3r/8/8/8/8 w - d6 0 1",
         "8/5b2/8/3pP3/8/1K6/8/7k w - d6 0 1",
+        // Chess960: king and rooks side by side, the king on its castling target, the rook's
+        // target under the king.
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+        "rkrbbnnq/pppppppp/8/8/8/8/PPPPPPPP/RKRBBNNQ w CAca - 0 1",
+        "nrbbqnkr/pppppppp/8/8/8/8/PPPPPPPP/NRBBQNKR w HBhb - 0 1",
+        "r1k1r3/8/8/8/8/8/8/R1K1R3 w EAea - 0 1",
     };
     std::mt19937 rng(20240611);
     Board        b(1024);
     long         made = 0;
     for (const std::string& fen : fens) {
         for (int game = 0; game < 4; ++game) {
+            b.chess960 = namesCastlingFiles(fen);
             ASSERT_TRUE(b.setPosition(fen)) << fen;
             const test::Snapshot start(b);
             std::vector<Move>    line;

@@ -14,7 +14,7 @@
 
 #include "board/board.h"
 #include "board/position_check.h"
-#include "console/perft.h"
+#include "board/perft.h"
 #include "notation/coordinate.h"
 
 namespace brindlefox::test {

@@ -19,6 +19,7 @@ bool uciFormsAsFirstWritten(const std::string& line) {
         "|option name Move Overhead type spin default 10 min 0 max 5000"
         "|option name MultiPV type spin default 1 min 1 max 256"
         "|option name Ponder type check default false"
+        "|option name UCI_Chess960 type check default false"
         "|uciok|readyok|bestmove 0000"
         "|bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?"
         "|info depth 0 score (mate 0|cp 0)"
@@ -41,7 +42,8 @@ bool xboardFormsAsFirstWritten(const std::string& line) {
             && in(text[3], '1', '8');
     };
     if (line.empty() || line == "feature setboard=1" || line == "feature ping=1"
-        || line == "feature done=1" || line == "tellusererror Illegal position"
+        || line == "feature done=1" || line == "feature variants=\"normal,fischerandom\""
+        || line == "tellusererror Illegal position"
         || line == "Error (illegal position): go" || line == "result 1-0 {White mates}"
         || line == "result 0-1 {Black mates}" || line == "result 1/2-1/2")
         return true;

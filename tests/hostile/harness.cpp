@@ -126,7 +126,7 @@ UciResult runUci(const std::string& input, int maxSearchDepth, int maxTableMiB) 
     result.session->run();
     auto all = lines(out.str());
     // The empty line that ends the console's prompt and the answer to uci.
-    const std::size_t answer = 9;
+    const std::size_t answer = 10;
     result.out.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(answer, all.size())),
                       all.end());
     return result;

@@ -181,6 +181,7 @@ class Engine:
         # The features come at once; the verdicts may follow whenever.
         self.expect_line("feature setboard=1")
         self.expect_line("feature ping=1")
+        self.expect_line("feature variants=\"normal,fischerandom\"")
         self.expect_line("feature done=1")
         self.p.send("accepted setboard")
         self.p.send("accepted ping")

@@ -59,7 +59,8 @@ UCI_ANSWER = [
     "option name Hash type spin default 128 min 1 max 32768", "option name Clear Hash type button",
     "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name MultiPV type spin default 1 min 1 max 256",
-    "option name Ponder type check default false", "uciok",
+    "option name Ponder type check default false",
+    "option name UCI_Chess960 type check default false", "uciok",
 ]
 THINKING = re.compile(r"^[ \d]{3}\d[ \d-]{9}\d[ \d*]{9}[\d*][ \d]{9}\d {7}")
 UCI_TIMES = re.compile(r" (time|nps) (\d+|\*)(?= |$)")

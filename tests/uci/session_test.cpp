@@ -31,7 +31,7 @@ SessionRun run(const std::string& input, int maxSearchDepth = 1, bool untilAnswe
     SessionRun r{{}, std::make_unique<UciSession>(in, out, "Brindlefox", limits, untilAnswer)};
     r.session->run();
     std::istringstream written(out.str());
-    int                skip = 9;  // the empty line and the answer to uci
+    int                skip = 10;  // the empty line and the answer to uci
     for (std::string line; std::getline(written, line);)
         if (skip-- <= 0)
             r.out.push_back(line);

@@ -213,6 +213,7 @@ TEST_F(Session, VerdictsOnFeaturesAreTakenWheneverTheyComeAndNotLogged) {
     XboardSession& s = run("protover 2\naccepted setboard\nrejected done\nping 3\nprotover 1\n"
                            "accepted ping\nquit\n");
     EXPECT_EQ(stdoutLines, (std::vector<std::string>{"", "feature setboard=1", "feature ping=1",
+                                                     "feature variants=\"normal,fischerandom\"",
                                                      "feature done=1", "pong 3"}));
     EXPECT_EQ(logLines, (std::vector<std::string>{"DEBUG: Brindlefox starting", ">protover",
                                                   ">ping", ">protover", ">quit", "DEBUG: exiting"}));

@@ -1,4 +1,4 @@
-#include "console/perft.h"
+#include "board/perft.h"
 
 #include "board/board.h"
 #include "board/stale_key_moves.h"
@@ -36,6 +36,24 @@ std::uint64_t perft(Board& board, int depth) {
         StaleKeyMoves::unmake(board, m);
     }
     return sum;
+}
+
+std::uint64_t divide(Board& board, int depth,
+                     const std::function<void(Move, std::uint64_t)>& each) {
+    const Color    side  = board.sideToMove();
+    const MoveList list  = board.generateMoves(false);
+    std::uint64_t  nodes = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const Move m = list.at(i);
+        board.makeMove(m);
+        if (!board.inCheck(side)) {
+            const std::uint64_t n = perft(board, depth - 1);
+            nodes += n;
+            each(m, n);
+        }
+        board.unmakeMove(m);
+    }
+    return nodes;
 }
 
 }  // namespace brindlefox
