@@ -117,6 +117,12 @@ FUZZ_CHECK inline bool isUciLine(std::string_view line) {
         if (equals(line, text))
             return true;
 
+    // go perft: "MOVE: LEAVES" for each root move, then "Nodes: TOTAL".
+    if (LineCursor p(line); p.literal("Nodes: "))
+        return p.number() && p.atEnd();
+    if (LineCursor p(line); p.move() && p.literal(": "))
+        return p.number() && p.atEnd();
+
     LineCursor c(line);
     if (c.literal("bestmove "))
         return c.move() && (c.atEnd() || (c.literal(" ponder ") && c.move() && c.atEnd()));
@@ -169,6 +175,9 @@ FUZZ_CHECK inline bool isXboardLine(std::string_view line) {
     for (const char* text : fixed)
         if (equals(line, text))
             return true;
+    if (equals(line, "move O-O") || equals(line, "move O-O-O") || equals(line, "Illegal move: O-O")
+        || equals(line, "Illegal move: O-O-O"))
+        return true;  // Chess960's castling
     if (startsWith(line, "move "))
         return isCoordinateMove(line.substr(5));
     if (startsWith(line, "Illegal move: "))
@@ -176,6 +185,7 @@ FUZZ_CHECK inline bool isXboardLine(std::string_view line) {
     if (startsWith(line, "pong "))
         return line.size() > 5;
     if (startsWith(line, "Error (invalid argument): ") || startsWith(line, "Error (command not legal now): ")
+        || startsWith(line, "Error (unsupported variant): ")
         || startsWith(line, "stat01: "))
         return true;
     // The diagram, the time line, the thinking header and the thinking lines.

@@ -27,7 +27,8 @@ bool uciFormsAsFirstWritten(const std::string& line) {
         "nodes [0-9]+ nps [0-9]+( hashfull [0-9]+)? time [0-9]+"
         " pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*"
         "|info currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber [1-9][0-9]*"
-        "|info nodes [0-9]+ nps [0-9]+ time [0-9]+|info string [ -~]+");
+        "|info nodes [0-9]+ nps [0-9]+ time [0-9]+|info string [ -~]+"
+        "|[a-h][1-8][a-h][1-8][nbrq]?: [0-9]+|Nodes: [0-9]+");
     return std::regex_match(line, forms);
 }
 
@@ -47,6 +48,9 @@ bool xboardFormsAsFirstWritten(const std::string& line) {
         || line == "Error (illegal position): go" || line == "result 1-0 {White mates}"
         || line == "result 0-1 {Black mates}" || line == "result 1/2-1/2")
         return true;
+    if (line == "move O-O" || line == "move O-O-O" || line == "Illegal move: O-O"
+        || line == "Illegal move: O-O-O")
+        return true;
     if (startsWith("move "))
         return isMove(line.substr(5));
     if (startsWith("Illegal move: "))
@@ -54,6 +58,7 @@ bool xboardFormsAsFirstWritten(const std::string& line) {
     if (startsWith("pong "))
         return line.size() > 5;
     if (startsWith("Error (invalid argument): ") || startsWith("Error (command not legal now): ")
+        || startsWith("Error (unsupported variant): ")
         || startsWith("stat01: "))
         return true;
     // line[4] was read unguarded: the terminating NUL for a line of four, past it for three.
