@@ -317,3 +317,56 @@ TEST(UciHostile, CommandsDuringASearchAreHeldUpToALimit) {
 
 }  // namespace
 }  // namespace brindlefox::hostile
+
+namespace brindlefox::hostile {
+namespace {
+
+// Chess960 positions and castling words in every form, in and out of Chess960: each refusal
+// gets its info string and leaves the position as it was.
+TEST(UciHostile, Chess960InEveryForm) {
+    const std::string on  = "setoption name UCI_Chess960 value true\n";
+    const std::string fen = "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w ";
+    struct Case {
+        const char* name;
+        std::string setup, command;
+        std::string refusal;  // empty: taken
+    };
+    const std::string start = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 ";
+    const Case        cases[] = {
+        {"file letters in standard chess", "", "position fen " + fen + "GBgb - 0 1\n",
+         "illegal FEN " + fen + "GBgb - 0 1"},
+        {"file letters in Chess960", on, "position fen " + fen + "GBgb - 0 1 moves e1g1\n", ""},
+        {"KQkq in Chess960", on, "position fen " + fen + "KQkq - 0 1 moves e1b1\n", ""},
+        {"a file letter with no rook there", on, "position fen " + fen + "Cc - 0 1 moves e1c1\n",
+         "illegal move e1c1 (move 1 of the list)"},
+        {"a letter no file has", on, "position fen " + fen + "Zz - 0 1\n",
+         "illegal FEN " + fen + "Zz - 0 1"},
+        {"standard castling in Chess960", on, start + "e1g1\n",
+         "illegal move e1g1 (move 7 of the list)"},
+        {"Chess960 castling in standard chess", "", start + "e1h1\n",
+         "illegal move e1h1 (move 7 of the list)"},
+        {"castling through its own rook's square into check", on,
+         "position fen 1r2k3/8/8/8/8/8/8/rR2K3 w B - 0 1 moves e1b1\n",
+         "illegal move e1b1 (move 1 of the list)"},
+        {"castling after the king has moved", on,
+         "position fen " + fen + "GBgb - 0 1 moves e1f1 e8f8 f1e1 f8e8 e1g1\n",
+         "illegal move e1g1 (move 5 of the list)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto base = runUci(c.setup + "position startpos\n");
+        const auto hit  = runUci(c.setup + "position startpos\n" + c.command);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(infoStrings(hit.out).empty());
+            EXPECT_NE(hit.state(), base.state());
+        } else {
+            EXPECT_EQ(infoStrings(hit.out),
+                      std::vector<std::string>{"info string position refused, " + c.refusal + stays});
+            EXPECT_EQ(hit.state(), base.state());
+        }
+        EXPECT_TRUE(hit.session->isConsistent());
+    }
+}
+
+}  // namespace
+}  // namespace brindlefox::hostile
