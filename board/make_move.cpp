@@ -102,13 +102,12 @@ void Board::play(Move m) {
             const Square       rookTo   = rookTarget(Color(s), side);
             flip(z.pieceKeys[s][Rook][rookFrom] ^ z.pieceKeys[s][Rook][rookTo]);
             castled.set(s);
-            if (chess960)
+            if (chess960) {
                 castle960<Full>(Color(s), from, to, rookFrom, rookTo);
-            else
+            } else {
                 movePiece<Full>(rookFrom, rookTo);
-        }
-
-        if (m.isCastling() && chess960) {
+                movePiece<Full>(from, to);
+            }
             flip(z.pieceKeys[s][King][from] ^ z.pieceKeys[s][King][to]);
         } else if (m.isPromotion()) {
             const PieceType pt = m.promotedType();
@@ -180,11 +179,17 @@ void Board::takeBack(Move m) {
     const Square from = m.from();
     const Square to   = m.to();
 
-    if (chess960 && m.isCastling()) {
+    // Castling neither captures nor promotes.
+    if (m.isCastling()) {
         --top;
         const Color        c    = Color(nodes[top].sideToMove);
         const CastlingSide side = kind == CastleKingSide ? KingSide : QueenSide;
-        castle960<Full>(c, to, from, rookTarget(c, side), castlingRook[c][side]);
+        if (chess960) {
+            castle960<Full>(c, to, from, rookTarget(c, side), castlingRook[c][side]);
+        } else {
+            movePiece<Full>(to, from);
+            movePiece<Full>(rookTarget(c, side), castlingRook[c][side]);
+        }
         return;
     }
 
@@ -202,12 +207,6 @@ void Board::takeBack(Move m) {
                  kind != EnPassant ? to : to + pawnPush(Color(n.sideToMove)));
     }
     --top;
-
-    if (m.isCastling()) {
-        const Color        c    = Color(nodes[top].sideToMove);
-        const CastlingSide side = kind == CastleKingSide ? KingSide : QueenSide;
-        movePiece<Full>(rookTarget(c, side), castlingRook[c][side]);
-    }
 }
 
 template <bool Scored>
