@@ -1,6 +1,8 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "board/position_check.h"
 
@@ -163,6 +165,36 @@ void Board::readChess960Rights(const std::string& field) {
 }
 
 void Board::setStartPosition() { setFromFen(startFen); }
+
+namespace {
+
+// Arrays and values alike, byte for byte.
+template <typename T>
+void copyBytes(const T& from, T& to) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(&to, &from, sizeof(T));
+}
+
+template <typename From, typename To>
+void copyPosition(const From& from, To& to) {
+    copyBytes(from.squares, to.squares);
+    copyBytes(from.pieceList, to.pieceList);
+    copyBytes(from.pieceCount, to.pieceCount);
+    copyBytes(from.pieceTotal, to.pieceTotal);
+    copyBytes(from.occupied, to.occupied);
+    copyBytes(from.pieceScore, to.pieceScore);
+    copyBytes(from.pawnFileScore, to.pawnFileScore);
+    copyBytes(from.pawnsOnFile, to.pawnsOnFile);
+    copyBytes(from.castlingRook, to.castlingRook);
+    copyBytes(from.nodes, to.nodes);
+    copyBytes(from.top, to.top);
+    copyBytes(from.nodeCount, to.nodeCount);
+}
+
+}  // namespace
+
+void Board::backUp(PositionBackup& backup) const { copyPosition(*this, backup); }
+void Board::restore(const PositionBackup& backup) { copyPosition(backup, *this); }
 
 void Board::clearKillers() {
     for (auto& depth : killerMoves)

@@ -27,6 +27,8 @@ using PieceLists = SideLists[2];
 
 // The engine's one state object: the position, the Node stack, and everything the search
 // keeps between calls. Never copied: a copy would duplicate the transposition table.
+struct PositionBackup;
+
 class Board {
 public:
     Board();
@@ -39,6 +41,9 @@ public:
     void setStartPosition();
     // Forgets the killer moves of earlier searches.
     void clearKillers();
+    // The position and its line of Nodes, kept and put back.
+    void backUp(PositionBackup& backup) const;
+    void restore(const PositionBackup& backup);
     // Reads FEN text as it stands, leniently; callers with outside text use setPosition.
     void setFromFen(std::string fen);
     // Checks the text first: sets the position and returns true only for a legal setup,
@@ -201,6 +206,25 @@ private:
     void castle960(Color c, Square kingFrom, Square kingTo, Square rookFrom, Square rookTo);
     // isAttacked with one square taken for empty: a castling rook may shield the king's path.
     bool isAttackedWithout(Color by, Square target, Square vacant) const;
+};
+
+// Every member of a Board that setting up a position and playing moves on it write, kept
+// while a command is tried on the Board itself so that a refused one can be undone. (A
+// scratch Board to try it on first cost more than the command: a second Board, a second
+// setup, and every move played twice.) A member that a setup writes belongs here too.
+struct PositionBackup {
+    Piece         squares[128];
+    PieceLists    pieceList;
+    std::uint8_t  pieceCount[2][PieceTypeCount];
+    std::uint8_t  pieceTotal[2];
+    std::uint64_t occupied[2];
+    std::int32_t  pieceScore[2];
+    std::int32_t  pawnFileScore[2];
+    std::uint8_t  pawnsOnFile[2][8];
+    Square        castlingRook[2][2];
+    Node          nodes[NodeCapacity];
+    std::int32_t  top;
+    std::uint32_t nodeCount;
 };
 
 // While in scope, moves may be made and taken back on the Board without a trace: the list

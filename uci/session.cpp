@@ -105,47 +105,6 @@ std::string setUp(Board& board, const std::string& fen, const std::vector<std::s
     return {};
 }
 
-// Arrays and values alike, byte for byte.
-template <typename T>
-void copyBytes(const T& from, T& to) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    std::memcpy(&to, &from, sizeof(T));
-}
-
-// Every member of a Board that setting up a position and playing moves on it write, kept
-// while a command is tried on the Board itself so that a refused one can be undone. (A
-// scratch Board to try it on first cost more than the command: a second Board, a second
-// setup, and every move played twice.)
-struct PositionBackup {
-    Piece         squares[128];
-    PieceLists    pieceList;
-    std::uint8_t  pieceCount[2][PieceTypeCount];
-    std::uint8_t  pieceTotal[2];
-    std::uint64_t occupied[2];
-    std::int32_t  pieceScore[2];
-    std::int32_t  pawnFileScore[2];
-    std::uint8_t  pawnsOnFile[2][8];
-    Node          nodes[NodeCapacity];
-    std::int32_t  top;
-    std::uint32_t nodeCount;
-
-    // From a Board to the backup or back.
-    template <typename From, typename To>
-    static void copy(const From& from, To& to) {
-        copyBytes(from.squares, to.squares);
-        copyBytes(from.pieceList, to.pieceList);
-        copyBytes(from.pieceCount, to.pieceCount);
-        copyBytes(from.pieceTotal, to.pieceTotal);
-        copyBytes(from.occupied, to.occupied);
-        copyBytes(from.pieceScore, to.pieceScore);
-        copyBytes(from.pawnFileScore, to.pawnFileScore);
-        copyBytes(from.pawnsOnFile, to.pawnsOnFile);
-        copyBytes(from.nodes, to.nodes);
-        copyBytes(from.top, to.top);
-        copyBytes(from.nodeCount, to.nodeCount);
-    }
-};
-
 // The values a go can carry, NotGiven where one is not. Times are milliseconds.
 struct GoRequest {
     static constexpr std::int64_t NotGiven = std::numeric_limits<std::int64_t>::min();
@@ -418,10 +377,10 @@ void UciSession::setUpPosition(const std::vector<std::string>& args) {
                                          args.end());
     // A refused command leaves the position as it was. (Static: 66 KB, needed only here.)
     static PositionBackup backup;
-    PositionBackup::copy(*this, backup);
+    backUp(backup);
     const std::string fault = setUp(*this, fen, moves);
     if (!fault.empty()) {
-        PositionBackup::copy(backup, *this);
+        restore(backup);
         info("position refused, " + fault + "; the position stays as it was");
     }
 }
