@@ -352,6 +352,14 @@ TEST(UciHostile, Chess960InEveryForm) {
          "position fen " + fen + "GBgb - 0 1 moves e1f1 e8f8 f1e1 f8e8 e1g1\n",
          "illegal move e1g1 (move 5 of the list)"},
     };
+    // A refused position names other rooks: the game's castling rooks stay as they were.
+    const std::string game960 = on + "position fen " + fen + "GBgb - 0 1\n";
+    const auto        counted = runUci(game960 + "go perft 1\n").out;
+    EXPECT_EQ(runUci(game960 + "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1 moves a1a2 a1a3\n"
+                               "go perft 1\n").out.back(),
+              counted.back());
+    EXPECT_NE(std::find(counted.begin(), counted.end(), "e1g1: 1"), counted.end());
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto base = runUci(c.setup + "position startpos\n");
