@@ -14,30 +14,21 @@
 #include "board/board.h"
 #include "search/time_control.h"
 
-// The harness's own checks are left out of the coverage feedback: their branches say nothing
-// about the engine's, and instrumenting them cost the targets more than the code they check.
-// (Sanitizers still watch them.)
-#if defined(__clang__)
-#define FUZZ_CHECK __attribute__((no_sanitize("coverage")))
-#else
-#define FUZZ_CHECK
-#endif
-
 namespace brindlefox::fuzz {
 
-[[noreturn]] FUZZ_CHECK inline void fail(const char* what, const std::string& detail = {}) {
+[[noreturn]] inline void fail(const char* what, const std::string& detail = {}) {
     std::fprintf(stderr, "property violated: %s %s\n", what, detail.c_str());
     std::abort();
 }
 
-FUZZ_CHECK inline void require(bool condition, const char* what, const std::string& detail = {}) {
+inline void require(bool condition, const char* what, const std::string& detail = {}) {
     if (!condition)
         fail(what, detail);
 }
 
 // Every line of output satisfies isForm.
 template <typename Form>
-FUZZ_CHECK void requireEveryLine(const std::string& output, Form isForm) {
+void requireEveryLine(const std::string& output, Form isForm) {
     std::size_t start = 0;
     while (start < output.size()) {
         const std::size_t      end  = std::min(output.find('\n', start), output.size());
@@ -76,7 +67,7 @@ private:
 };
 
 // The exclusive-or of the piece keys of every piece on the board, from the squares alone.
-FUZZ_CHECK inline std::uint64_t pieceKey(const Board& b) {
+inline std::uint64_t pieceKey(const Board& b) {
     std::uint64_t key = 0;
     for (int s = 0; s < 128; ++s) {
         const Piece p = b.squares[s];
@@ -89,7 +80,7 @@ FUZZ_CHECK inline std::uint64_t pieceKey(const Board& b) {
 // The key change one make must bring, recomputed from the two positions rather than from
 // the move: the pieces that differ, the side key, the previous en-passant cell (NoSquare
 // included), a new en-passant square, and each castling right lost.
-FUZZ_CHECK inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPieceKey, const Node& parent) {
+inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPieceKey, const Node& parent) {
     const Node&   child  = b.currentNode();
     std::uint64_t change = pieceKey(b) ^ parentPieceKey ^ b.zobrist.sideKey
                          ^ b.zobrist.enPassantKeys[parent.enPassant];
@@ -116,7 +107,7 @@ struct Snapshot {
     std::int32_t                  top;
     Node                          node;
 
-    FUZZ_CHECK explicit Snapshot(const Board& b) : top(b.top), node(b.currentNode()) {
+    explicit Snapshot(const Board& b) : top(b.top), node(b.currentNode()) {
         for (int s = 0; s < 128; ++s)
             placement[s] = b.squares[s].raw() & 0x0F;
         for (int c = 0; c < 2; ++c)
@@ -129,7 +120,7 @@ struct Snapshot {
         pieceTotal[1] = b.pieceTotal[1];
     }
     // Each list compared as the set of its squares, whatever their slots.
-    FUZZ_CHECK bool sameLists(const Snapshot& o) const {
+    bool sameLists(const Snapshot& o) const {
         for (int i = 0; i < ListCount; ++i) {
             if (lists[i] == o.lists[i])
                 continue;
@@ -141,7 +132,7 @@ struct Snapshot {
         }
         return true;
     }
-    FUZZ_CHECK bool operator==(const Snapshot& o) const {
+    bool operator==(const Snapshot& o) const {
         return placement == o.placement && sameLists(o)
             && std::equal(&pieceCount[0][0], &pieceCount[0][0] + sizeof(pieceCount), &o.pieceCount[0][0])
             && pieceTotal[0] == o.pieceTotal[0] && pieceTotal[1] == o.pieceTotal[1] && top == o.top
@@ -151,7 +142,7 @@ struct Snapshot {
 
 // What holds in every position the game can reach: consistent tables, one king a side,
 // and the side that just moved not in check.
-FUZZ_CHECK inline void requireSound(const Board& b, const std::string& context) {
+inline void requireSound(const Board& b, const std::string& context) {
     require(b.isConsistent(), "board tables inconsistent", context);
     require(b.pieceCount[White][King] == 1 && b.pieceCount[Black][King] == 1,
             "not one king a side", context);

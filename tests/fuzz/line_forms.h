@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tests/fuzz/fuzz_support.h"
-
 namespace brindlefox::fuzz {
 
 // A reading position in a line: each step consumes what it matches and says whether it
@@ -17,9 +15,9 @@ class LineCursor {
 public:
     explicit LineCursor(std::string_view text) : line(text) {}
 
-    FUZZ_CHECK bool atEnd() const { return at == line.size(); }
+    bool atEnd() const { return at == line.size(); }
     // The text itself, or nothing consumed.
-    FUZZ_CHECK bool literal(const char* text) {
+    bool literal(const char* text) {
         std::size_t i = 0;
         while (text[i] != '\0' && at + i < line.size() && line[at + i] == text[i])
             ++i;
@@ -28,26 +26,26 @@ public:
         at += i;
         return true;
     }
-    FUZZ_CHECK bool oneOf(char low, char high) {
+    bool oneOf(char low, char high) {
         if (atEnd() || line[at] < low || line[at] > high)
             return false;
         ++at;
         return true;
     }
     // [0-9]+, or [1-9][0-9]* when zero may not lead.
-    FUZZ_CHECK bool number(bool nonZero = false) {
+    bool number(bool nonZero = false) {
         if (!oneOf(nonZero ? '1' : '0', '9'))
             return false;
         while (oneOf('0', '9')) {
         }
         return true;
     }
-    FUZZ_CHECK bool signedNumber(bool nonZero = false) {
+    bool signedNumber(bool nonZero = false) {
         literal("-");
         return number(nonZero);
     }
     // [a-h][1-8][a-h][1-8][nbrq]?
-    FUZZ_CHECK bool move() {
+    bool move() {
         if (!(oneOf('a', 'h') && oneOf('1', '8') && oneOf('a', 'h') && oneOf('1', '8')))
             return false;
         if (!atEnd() && (line[at] == 'n' || line[at] == 'b' || line[at] == 'r' || line[at] == 'q'))
@@ -55,7 +53,7 @@ public:
         return true;
     }
     // [ -~]+ to the end.
-    FUZZ_CHECK bool printableToEnd() {
+    bool printableToEnd() {
         if (!oneOf(' ', '~'))
             return false;
         while (oneOf(' ', '~')) {
@@ -68,16 +66,16 @@ private:
     std::size_t      at = 0;
 };
 
-FUZZ_CHECK inline bool startsWith(std::string_view line, const char* prefix) {
+inline bool startsWith(std::string_view line, const char* prefix) {
     return LineCursor(line).literal(prefix);
 }
 
-FUZZ_CHECK inline bool equals(std::string_view line, const char* text) {
+inline bool equals(std::string_view line, const char* text) {
     LineCursor c(line);
     return c.literal(text) && c.atEnd();
 }
 
-FUZZ_CHECK inline bool contains(std::string_view line, const char* text) {
+inline bool contains(std::string_view line, const char* text) {
     for (std::size_t at = 0; at < line.size(); ++at)
         if (startsWith(line.substr(at), text))
             return true;
@@ -88,7 +86,7 @@ FUZZ_CHECK inline bool contains(std::string_view line, const char* text) {
 
 // "nodes N nps R time T", as both info lines with figures carry them; the thinking lines that
 // end an iteration have "hashfull H" before the time.
-FUZZ_CHECK inline bool figures(LineCursor& c, bool hashfull = false) {
+inline bool figures(LineCursor& c, bool hashfull = false) {
     if (!(c.literal("nodes ") && c.number() && c.literal(" nps ") && c.number()))
         return false;
     if (hashfull && c.literal(" hashfull ") && !c.number())
@@ -96,7 +94,7 @@ FUZZ_CHECK inline bool figures(LineCursor& c, bool hashfull = false) {
     return c.literal(" time ") && c.number();
 }
 
-FUZZ_CHECK inline bool isUciLine(std::string_view line) {
+inline bool isUciLine(std::string_view line) {
     static const char* const fixed[] = {
         "",
         "id name Brindlefox",
@@ -151,7 +149,7 @@ FUZZ_CHECK inline bool isUciLine(std::string_view line) {
     return c.atEnd();
 }
 
-FUZZ_CHECK inline bool isCoordinateMove(std::string_view text) {
+inline bool isCoordinateMove(std::string_view text) {
     auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
     return (text.size() == 4
             || (text.size() == 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
@@ -159,7 +157,7 @@ FUZZ_CHECK inline bool isCoordinateMove(std::string_view text) {
 }
 
 // The forms of every line xboard mode writes.
-FUZZ_CHECK inline bool isXboardLine(std::string_view line) {
+inline bool isXboardLine(std::string_view line) {
     static const char* const fixed[] = {
         "",
         "feature setboard=1",

@@ -12,7 +12,7 @@ namespace brindlefox::fuzz {
 // the tables stay consistent, the key changes as the positions say, unmake restores every
 // byte, the capture list is the captures of the full list, and every legal move reads back
 // from its own text and passes the legality test.
-FUZZ_CHECK inline void walkMoves(Board& b, int depth) {
+inline void walkMoves(Board& b, int depth) {
     const Snapshot      before(b);
     const std::uint64_t parentPieces = pieceKey(b);
     const Node          parent       = b.currentNode();
