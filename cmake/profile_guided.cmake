@@ -103,9 +103,10 @@ if(brindlefox_profile_kind STREQUAL "clang")
     add_compile_options(-fprofile-use=${profile})
 else()
     # Code the training never ran (the protocols, the tests) is optimised as in the plain
-    # build rather than for size.
+    # build rather than for size. The tests and the engine's main are not in the training
+    # build, so their files have no counts: g++'s note on each says only that.
     add_compile_options(-fprofile-use=${rawDir} -fprofile-partial-training
-                        -fprofile-prefix-path=${CMAKE_BINARY_DIR})
+                        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile)
     add_link_options(-fprofile-use=${rawDir} -fprofile-partial-training)
 endif()
 
