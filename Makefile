@@ -1,19 +1,40 @@
 # Wrapper around CMake: `make run` starts the engine, `make test` runs every test.
+#
+# The Release build is trained on the benchmarks first (cmake/profile_guided.cmake), with
+# clang where it and its llvm-profdata are installed, g++ otherwise. PGO=0 (`make dev`) is
+# the plain Release build, in build-dev, for quick edit cycles: `make test PGO=0`.
+PGO        ?= 1
+ifeq ($(PGO),0)
+BUILD      ?= build-dev
+else
 BUILD      ?= build
+endif
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 GAMES      ?= 2
 
-.PHONY: all build run test test-slow sanitize bench install match soak fuzz clean package
+CLANG_PROFDATA := $(shell v=$$(clang++ -dumpversion 2>/dev/null | cut -d. -f1) && [ -n "$$v" ] \
+                    && { command -v llvm-profdata-$$v || command -v llvm-profdata; })
+COMPILER   ?= $(if $(CLANG_PROFDATA),clang++,c++)
+CONFIGURE  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(COMPILER) \
+              -DBRINDLEFOX_PGO=$(if $(filter 0,$(PGO)),OFF,ON)
+
+.PHONY: all build dev run test test-slow sanitize bench install match soak fuzz clean package
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-
-build: $(BUILD)/CMakeCache.txt
+# Configured afresh whenever these settings differ from the ones the build folder was made
+# with (CMake would keep a changed compiler's folder but forget the other settings).
+build:
+	@if [ "$$(cat $(BUILD)/make-configure 2>/dev/null)" != "$(CONFIGURE)" ]; then \
+	    rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles \
+	    && cmake -S . -B $(BUILD) $(CONFIGURE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	    && echo "$(CONFIGURE)" > $(BUILD)/make-configure; fi
 	cmake --build $(BUILD) -j $(JOBS)
+
+dev:
+	$(MAKE) build PGO=0
 
 run: build
 	@./$(BUILD)/console/brindlefox
@@ -68,11 +89,11 @@ soak: build
 # program alone laid out as Debian's engines are (/usr/games, /usr/share/games/plugins).
 PKG_BUILD ?= build-package
 package:
-	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DBRINDLEFOX_DEB=ON \
+	cmake -S . -B $(PKG_BUILD) $(CONFIGURE) -DBRINDLEFOX_DEB=ON \
 	      -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DBRINDLEFOX_TESTS=OFF -DBRINDLEFOX_BENCH=OFF
 	cmake --build $(PKG_BUILD) -j $(JOBS)
 	cd $(PKG_BUILD) && cpack -G DEB
 	@ls $(PKG_BUILD)/brindlefox_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PKG_BUILD)
+	rm -rf $(BUILD) build build-dev $(ASAN_BUILD) $(PKG_BUILD)

@@ -1,7 +1,8 @@
 #include "search/transposition_table.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <sys/mman.h>
@@ -12,24 +13,46 @@ namespace {
 
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
 
-// A large table is aligned to huge pages and marked for them: with 4 KiB pages nearly every
-// probe of a 128 MiB table also misses the address translation cache.
-Transposition* allocateEntries(std::size_t count) {
-    const std::size_t bytes     = count * sizeof(Transposition);
-    const bool        huge      = bytes >= HugePage;
-    const std::size_t alignment = huge ? HugePage : 64;
-    const std::size_t rounded   = (bytes + alignment - 1) / alignment * alignment;
-    void*             memory    = std::aligned_alloc(alignment, rounded);
-    if (memory == nullptr)
+}  // namespace
+
+// The entries start as zeros, which read as empty. A large table is mapped by itself, aligned
+// to huge pages and marked for them: with 4 KiB pages nearly every probe of a 128 MiB table
+// also misses the address translation cache. Its pages come from the kernel zeroed when the
+// search first touches them, so the table costs nothing before it is used.
+TranspositionTable::Entries TranspositionTable::allocateEntries(std::size_t count) {
+    const std::size_t bytes = count * sizeof(Transposition);
+    if (bytes < HugePage) {
+        const std::size_t rounded = (bytes + 63) / 64 * 64;
+        void*             memory  = std::aligned_alloc(64, rounded);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        std::memset(memory, 0, rounded);
+        return Entries(static_cast<Transposition*>(memory), Release{0});
+    }
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    // Mapped a huge page longer, so that an aligned stretch lies inside; the ends are given
+    // back.
+    void* mapped = mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    if (huge)
-        madvise(memory, rounded, MADV_HUGEPAGE);
-    auto* entries = static_cast<Transposition*>(memory);
-    std::uninitialized_fill_n(entries, count, Transposition{});
-    return entries;
+    const auto start   = reinterpret_cast<std::uintptr_t>(mapped);
+    const auto aligned = (start + HugePage - 1) / HugePage * HugePage;
+    if (aligned != start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = start + HugePage - aligned; tail != 0)
+        munmap(reinterpret_cast<void*>(aligned + rounded), tail);
+    auto* entries = reinterpret_cast<Transposition*>(aligned);
+    madvise(entries, rounded, MADV_HUGEPAGE);
+    return Entries(entries, Release{rounded});
 }
 
-}  // namespace
+void TranspositionTable::Release::operator()(Transposition* p) const {
+    if (mappedBytes != 0)
+        munmap(p, mappedBytes);
+    else
+        std::free(p);
+}
 
 TranspositionTable::TranspositionTable(std::int32_t entries_)
     : entryCount(std::max<std::int32_t>(entries_, 1)),
@@ -47,7 +70,11 @@ int TranspositionTable::permilleUsed() const {
 }
 
 void TranspositionTable::clear() {
-    std::fill(entries.get(), entries.get() + entryCount, Transposition{});
+    if (!written)
+        return;
+    std::memset(static_cast<void*>(entries.get()), 0,
+                static_cast<std::size_t>(entryCount) * sizeof(Transposition));
+    written = false;
 }
 
 }  // namespace brindlefox

@@ -29,12 +29,14 @@ public:
         return static_cast<std::uint32_t>(((low >> 32) * d + (((low & 0xFFFFFFFFu) * d) >> 32)) >> 32);
     }
     // Key 0 never hits, so a position that really has key 0 is never cut short by a stale
-    // entry.
+    // entry, and an all-zero entry, as the table starts and as clear leaves it, reads as
+    // empty.
     const Transposition& probe(std::uint64_t key) const {
         const Transposition& e = entries[slotFor(key)];
         return key != 0 && e.hashKey == key ? e : emptyEntry;
     }
     void store(std::uint64_t key, int score, BoundKind bound, int depth, Move move) {
+        written          = true;
         Transposition& e = entries[slotFor(key)];
         e.hashKey = key;
         e.score   = score;
@@ -54,14 +56,22 @@ public:
     int permilleUsed() const;
 
 private:
+    // A large table is mapped from the kernel by itself and unmapped; a small one is had
+    // from the heap.
     struct Release {
-        void operator()(Transposition* p) const { std::free(p); }
+        std::size_t mappedBytes = 0;
+        void        operator()(Transposition* p) const;
     };
+    using Entries = std::unique_ptr<Transposition[], Release>;
+    static Entries allocateEntries(std::size_t count);
 
-    std::int32_t                              entryCount;
-    std::uint64_t                             reciprocal;  // 2^64 / entryCount, rounded up
-    std::unique_ptr<Transposition[], Release> entries;
-    Transposition                             emptyEntry;
+    std::int32_t  entryCount;
+    std::uint64_t reciprocal;  // 2^64 / entryCount, rounded up
+    Entries       entries;
+    // Whether anything was stored since the entries were last zeroed: clearing a table
+    // nothing was stored in would only write zeros over zeros.
+    bool          written = false;
+    Transposition emptyEntry;
 };
 
 static_assert(TranspositionTable::DefaultEntryCount == 6710886);

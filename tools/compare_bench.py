@@ -2,7 +2,8 @@
 """Compares the benchmarks of two builds: alternating runs, each process pinned to its own
 processor, with medians, ranges and the new-to-old ratio. With --instructions it also
 counts the instructions of shortened runs under valgrind's callgrind, which a busy machine
-does not disturb.
+does not disturb: the whole process, start-up included, since a trained build inlines the
+search into the benchmark's main and no one function holds it in every build.
 
     tools/compare_bench.py OLD_BUILD NEW_BUILD [--runs 5] [--cpus 2,3] [--instructions]
                            [--only perft_bench|search_bench]
@@ -15,11 +16,10 @@ import subprocess
 import sys
 from pathlib import Path
 
-# Benchmark, the total line's rate, and the arguments of a shortened run with the function
-# whose instructions are counted.
+# Benchmark, the total line's rate, and the arguments of the shortened run that is counted.
 BENCHES = {
-    "search_bench": ("M nodes/s", ["3"], "brindlefox::findBestMove*"),
-    "perft_bench": ("M leaves/s", ["2"], "*perft*"),
+    "search_bench": ("M nodes/s", ["3"]),
+    "perft_bench": ("M leaves/s", ["2"]),
 }
 
 
@@ -36,8 +36,8 @@ def timed(binary, cpu):
     return total_rate(out), out
 
 
-def instructions(binary, args, function):
-    run = subprocess.run(["valgrind", "--tool=callgrind", f"--toggle-collect={function}",
+def instructions(binary, args):
+    run = subprocess.run(["valgrind", "--tool=callgrind",
                           "--callgrind-out-file=/dev/null", str(binary), *args],
                          capture_output=True, text=True, check=True)
     return int(re.search(r"Collected : (\d+)", run.stderr).group(1))
@@ -58,7 +58,7 @@ def main():
     args = parser.parse_args()
     cpus = [int(c) for c in args.cpus.split(",")]
 
-    for bench, (unit, short, function) in BENCHES.items():
+    for bench, (unit, short) in BENCHES.items():
         if args.only and bench != args.only:
             continue
         old, new = args.old / "bench" / bench, args.new / "bench" / bench
@@ -76,7 +76,7 @@ def main():
         if len(signatures) > 1:
             print(f"{bench}: SIGNATURES DIFFER: {sorted(signatures)}")
         if args.instructions:
-            i_old, i_new = instructions(old, short, function), instructions(new, short, function)
+            i_old, i_new = instructions(old, short), instructions(new, short)
             print(f"{bench} {' '.join(short)}: instructions old {i_old:,} new {i_new:,}"
                   f"  ratio {i_new / i_old:.3f}")
     return 0

@@ -69,14 +69,36 @@ TEST(TranspositionTable, StoreThenProbe) {
     EXPECT_EQ(e.move, someMove);
 }
 
+// A heap table and one mapped from the kernel by itself (from 2 MiB); clear skips a table
+// nothing was stored in since it was last zeroed, so stores after a clear, and after a
+// clear of a fresh table, must be cleared again.
 TEST(TranspositionTable, ClearEmptiesEverySlot) {
+    for (std::int32_t entries : {64, 1 << 17}) {
+        TranspositionTable t(entries);
+        const auto         n = static_cast<std::uint64_t>(entries);
+        for (std::uint64_t k : {std::uint64_t{1}, n / 2, n})
+            expectMiss(t.probe(k));
+        t.clear();
+        for (int round = 0; round < 2; ++round) {
+            for (std::uint64_t k = 1; k <= n; k += n / 64)
+                t.store(k, 1, Exact, 3, someMove);
+            EXPECT_EQ(t.probe(n / 64 + 1).depth, 3) << entries;
+            t.clear();
+            for (std::uint64_t k = 1; k <= n; k += n / 64)
+                expectMiss(t.probe(k));
+        }
+    }
+}
+
+TEST(TranspositionTable, ResizedTableIsEmpty) {
     TranspositionTable t(64);
+    t.store(5, 1, Exact, 3, someMove);
+    t.resize(1 << 17);
+    EXPECT_EQ(t.size(), 1 << 17);
     expectMiss(t.probe(5));
-    for (std::uint64_t k = 1; k <= 64; ++k)
-        t.store(k, 1, Exact, 3, someMove);
-    t.clear();
-    for (std::uint64_t k = 1; k <= 64; ++k)
-        expectMiss(t.probe(k));
+    t.store(5, 1, Exact, 3, someMove);
+    t.resize(64);
+    expectMiss(t.probe(5));
 }
 
 TEST(TranspositionTable, KeyZeroAlwaysMisses) {
