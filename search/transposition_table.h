@@ -68,10 +68,11 @@ private:
     std::int32_t  entryCount;
     std::uint64_t reciprocal;  // 2^64 / entryCount, rounded up
     Entries       entries;
+    // Before the flag, on an eight-byte boundary: the packed entry's key is read in place.
+    Transposition emptyEntry;
     // Whether anything was stored since the entries were last zeroed: clearing a table
     // nothing was stored in would only write zeros over zeros.
     bool          written = false;
-    Transposition emptyEntry;
 };
 
 static_assert(TranspositionTable::DefaultEntryCount == 6710886);

@@ -19,7 +19,6 @@ using namespace brindlefox::fuzz;
 
 namespace {
 
-const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 bool inList(const MoveList& list, Move m) {
     for (int i = 0; i < list.count; ++i)
