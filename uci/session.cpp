@@ -338,6 +338,8 @@ void UciSession::countLeaves(const std::vector<std::string>& args) {
              + (args.size() < 2 ? "" : ", not " + shown(args[1])));
         return;
     }
+    // A harness's depth limit holds the count too.
+    depth = std::min<std::int64_t>(depth, limits.maxSearchDepth);
     const std::uint64_t total =
         divide(*this, static_cast<int>(depth), [&](Move m, std::uint64_t leaves) {
             say(moveToText(*this, m) + ": " + std::to_string(leaves));
