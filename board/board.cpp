@@ -40,7 +40,12 @@ void Board::resetNodes() {
     for (Color c : {White, Black})
         for (CastlingSide side : {QueenSide, KingSide})
             castlingRook[c][side] = rookHome(c, side);
-    std::fill(std::begin(nodes), std::end(nodes), Node{});
+    // A blank Node doubled into the rest by block copies: the Nodes a fill would leave, where
+    // a sanitized build checks a fill's stores field by field, 2048 times, for every setup.
+    static_assert(std::is_trivially_copyable_v<Node>);
+    nodes[0] = Node{};
+    for (int done = 1; done < NodeCapacity; done *= 2)
+        std::memcpy(&nodes[done], &nodes[0], sizeof(Node) * std::min(done, NodeCapacity - done));
     top = 0;
 }
 

@@ -213,18 +213,18 @@ private:
 // scratch Board to try it on first cost more than the command: a second Board, a second
 // setup, and every move played twice.) A member that a setup writes belongs here too.
 struct PositionBackup {
-    Piece         squares[128];
-    PieceLists    pieceList;
-    std::uint8_t  pieceCount[2][PieceTypeCount];
-    std::uint8_t  pieceTotal[2];
-    std::uint64_t occupied[2];
-    std::int32_t  pieceScore[2];
-    std::int32_t  pawnFileScore[2];
-    std::uint8_t  pawnsOnFile[2][8];
-    Square        castlingRook[2][2];
-    Node          nodes[NodeCapacity];
-    std::int32_t  top;
-    std::uint32_t nodeCount;
+    decltype(Board::squares)       squares;
+    decltype(Board::pieceList)     pieceList;
+    decltype(Board::pieceCount)    pieceCount;
+    decltype(Board::pieceTotal)    pieceTotal;
+    decltype(Board::occupied)      occupied;
+    decltype(Board::pieceScore)    pieceScore;
+    decltype(Board::pawnFileScore) pawnFileScore;
+    decltype(Board::pawnsOnFile)   pawnsOnFile;
+    decltype(Board::castlingRook)  castlingRook;
+    decltype(Board::nodes)         nodes;
+    decltype(Board::top)           top;
+    decltype(Board::nodeCount)     nodeCount;
 };
 
 // While in scope, moves may be made and taken back on the Board without a trace: the list

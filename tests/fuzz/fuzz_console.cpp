@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConsoleLimits      limits;
     limits.maxPerftDepth          = 2;
     limits.session.tableEntries   = 1024;
-    limits.session.maxSearchDepth = 2;
+    limits.session.maxSearchDepth = 1;  // as in the xboard target
     limits.session.maxTableMiB    = 1;
     const int status = runConsole(in, out, limits);
     require(status == 0, "console ended with a failure status");

@@ -12,15 +12,23 @@ namespace brindlefox::fuzz {
 namespace {
 
 // Never destroyed, so that the exit handler that removes the directory can still name it.
+// The sessions write game.log there through a link to /dev/null, made with the directory:
+// nothing reads the log back, and a write to the disk for every line cost the xboard
+// target a sixth of its time.
 const std::string& scratchDirectory() {
     static const std::string* const path = [] {
         auto pattern = new std::string(
             (std::filesystem::temp_directory_path() / "brindlefox-fuzz-XXXXXX").string());
         if (mkdtemp(pattern->data()) == nullptr)
             fail("cannot make a scratch directory", *pattern);
+        if (symlink("/dev/null", (*pattern + "/game.log").c_str()) != 0)
+            fail("cannot link game.log to /dev/null", *pattern);
         return pattern;
     }();
-    static const int removeAtExit = std::atexit([] { rmdir(path->c_str()); });
+    static const int removeAtExit = std::atexit([] {
+        std::remove((*path + "/game.log").c_str());
+        rmdir(path->c_str());
+    });
     (void)removeAtExit;
     return *path;
 }
@@ -30,14 +38,9 @@ const std::string& scratchDirectory() {
 InScratchDirectory::InScratchDirectory() : home(open(".", O_RDONLY | O_DIRECTORY)) {
     if (home < 0 || chdir(scratchDirectory().c_str()) != 0)
         fail("cannot enter the scratch directory", scratchDirectory());
-    // The sessions write game.log through a link to /dev/null: nothing reads it back, and a
-    // write to the disk for every line cost the xboard target a sixth of its time.
-    if (symlink("/dev/null", "game.log") != 0)
-        fail("cannot link game.log to /dev/null");
 }
 
 InScratchDirectory::~InScratchDirectory() {
-    std::remove("game.log");
     if (fchdir(home) != 0)
         fail("cannot leave the scratch directory");
     close(home);

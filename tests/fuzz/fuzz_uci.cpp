@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         SessionLimits limits;
         limits.tableEntries   = 1024;
+        // Two plies: of the protocol targets, this one reaches the search's inner nodes.
         limits.maxSearchDepth = 2;
         limits.maxTableMiB    = 1;
         UciSession session(in, out, "Brindlefox", limits);

@@ -75,6 +75,14 @@ inline bool equals(std::string_view line, const char* text) {
     return c.literal(text) && c.atEnd();
 }
 
+template <std::size_t N>
+bool equalsOneOf(std::string_view line, const char* const (&texts)[N]) {
+    for (const char* text : texts)
+        if (equals(line, text))
+            return true;
+    return false;
+}
+
 inline bool contains(std::string_view line, const char* text) {
     for (std::size_t at = 0; at < line.size(); ++at)
         if (startsWith(line.substr(at), text))
@@ -111,9 +119,8 @@ inline bool isUciLine(std::string_view line) {
         "info depth 0 score mate 0",
         "info depth 0 score cp 0",
     };
-    for (const char* text : fixed)
-        if (equals(line, text))
-            return true;
+    if (equalsOneOf(line, fixed))
+        return true;
 
     // go perft: "MOVE: LEAVES" for each root move, then "Nodes: TOTAL".
     if (LineCursor p(line); p.literal("Nodes: "))
@@ -170,9 +177,8 @@ inline bool isXboardLine(std::string_view line) {
         "result 0-1 {Black mates}",
         "result 1/2-1/2",
     };
-    for (const char* text : fixed)
-        if (equals(line, text))
-            return true;
+    if (equalsOneOf(line, fixed))
+        return true;
     if (equals(line, "move O-O") || equals(line, "move O-O-O") || equals(line, "Illegal move: O-O")
         || equals(line, "Illegal move: O-O-O"))
         return true;  // Chess960's castling
