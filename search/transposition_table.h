@@ -66,10 +66,10 @@ private:
     std::int32_t  entryCount;
     std::uint64_t reciprocal;  // 2^64 / entryCount, rounded up
     Entries       entries;
+    Transposition emptyEntry;  // first after the 8-byte members, so that its key is aligned
     // Whether anything was stored since the entries were last zeroed: clearing a table
     // nothing was stored in would only write zeros over zeros.
-    bool          written = false;
-    Transposition emptyEntry;
+    bool written = false;
 };
 
 static_assert(TranspositionTable::DefaultEntryCount == 6710886);
