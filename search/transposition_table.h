@@ -52,8 +52,6 @@ public:
         __builtin_prefetch(entry + sizeof(Transposition) - 1);
     }
     std::int32_t size() const { return entryCount; }
-    // Per mille of a fixed sample of slots, the first thousand, that hold an entry.
-    int permilleUsed() const;
 
 private:
     // A large table is mapped from the kernel by itself and unmapped; a small one is had
@@ -68,11 +66,10 @@ private:
     std::int32_t  entryCount;
     std::uint64_t reciprocal;  // 2^64 / entryCount, rounded up
     Entries       entries;
-    // Before the flag, on an eight-byte boundary: the packed entry's key is read in place.
-    Transposition emptyEntry;
+    Transposition emptyEntry;  // first after the 8-byte members, so that its key is aligned
     // Whether anything was stored since the entries were last zeroed: clearing a table
     // nothing was stored in would only write zeros over zeros.
-    bool          written = false;
+    bool written = false;
 };
 
 static_assert(TranspositionTable::DefaultEntryCount == 6710886);
