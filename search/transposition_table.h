@@ -52,6 +52,8 @@ public:
         __builtin_prefetch(entry + sizeof(Transposition) - 1);
     }
     std::int32_t size() const { return entryCount; }
+    // Per mille of a fixed sample of slots, the first thousand, that hold an entry.
+    int permilleUsed() const;
 
 private:
     // A large table is mapped from the kernel by itself and unmapped; a small one is had
