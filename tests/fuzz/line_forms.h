@@ -126,7 +126,8 @@ inline bool isUciLine(std::string_view line) {
     // A thinking line: depth, score, figures, and a principal variation of one move or more.
     if (!(c.number(true) && c.literal(" score ")))
         return false;
-    const bool score = c.literal("cp ") ? c.signedNumber() : c.literal("mate ") && c.signedNumber(true);
+    const bool score =
+        c.literal("cp ") ? c.signedNumber() : c.literal("mate ") && c.signedNumber(true);
     if (!(score && c.literal(" ") && figures(c) && c.literal(" pv ") && c.move()))
         return false;
     while (c.literal(" "))
@@ -138,8 +139,10 @@ inline bool isUciLine(std::string_view line) {
 inline bool isCoordinateMove(std::string_view text) {
     auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
     return (text.size() == 4
-            || (text.size() == 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
-        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
+            || (text.size() == 5
+                && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
+        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h')
+        && in(text[3], '1', '8');
 }
 
 // The forms of every line xboard mode writes.
