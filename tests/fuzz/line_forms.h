@@ -147,7 +147,8 @@ inline bool isUciLine(std::string_view line) {
         return false;
     if (!c.literal(" score "))
         return false;
-    const bool score = c.literal("cp ") ? c.signedNumber() : c.literal("mate ") && c.signedNumber(true);
+    const bool score =
+        c.literal("cp ") ? c.signedNumber() : c.literal("mate ") && c.signedNumber(true);
     if (!(score && c.literal(" ") && figures(c, true) && c.literal(" pv ") && c.move()))
         return false;
     while (c.literal(" "))
@@ -159,8 +160,10 @@ inline bool isUciLine(std::string_view line) {
 inline bool isCoordinateMove(std::string_view text) {
     auto in = [](char ch, char low, char high) { return ch >= low && ch <= high; };
     return (text.size() == 4
-            || (text.size() == 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
-        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
+            || (text.size() == 5
+                && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r' || text[4] == 'q')))
+        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h')
+        && in(text[3], '1', '8');
 }
 
 // The forms of every line xboard mode writes.

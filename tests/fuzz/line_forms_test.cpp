@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,23 +93,24 @@ std::vector<std::string> transcriptLines() {
     return lines;
 }
 
-// The lines, each also one character shorter and with one character changed.
-std::vector<std::string> withNearMisses(const std::vector<std::string>& lines) {
-    const std::string        changes = " 0-9aqxz~\t\x7f\x80";
-    std::vector<std::string> all;
-    for (const std::string& line : lines) {
-        all.push_back(line);
+// The lines, each also one character shorter and with one character changed; each once.
+std::set<std::string> withNearMisses(const std::vector<std::string>& lines) {
+    const std::string     changes = " 0-9aqxz~\t\x7f\x80";
+    std::set<std::string> all;
+    for (const std::string& line : std::set<std::string>(lines.begin(), lines.end())) {
+        all.insert(line);
         for (std::size_t i = 0; i < line.size(); ++i) {
-            all.push_back(line.substr(0, i) + line.substr(i + 1));
+            all.insert(line.substr(0, i) + line.substr(i + 1));
             for (char ch : changes)
-                all.push_back(line.substr(0, i) + ch + line.substr(i + 1));
+                all.insert(line.substr(0, i) + ch + line.substr(i + 1));
         }
     }
     return all;
 }
 
 template <typename Matcher, typename Reference>
-void expectSameVerdicts(const std::vector<std::string>& lines, Matcher matcher, Reference reference) {
+void expectSameVerdicts(const std::vector<std::string>& lines, Matcher matcher,
+                        Reference reference) {
     int taken = 0, refused = 0;
     for (const std::string& line : withNearMisses(lines)) {
         const bool expected = reference(line);
