@@ -20,7 +20,7 @@ COMPILER   ?= $(if $(CLANG_PROFDATA),clang++,c++)
 CONFIGURE  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(COMPILER) \
               -DBRINDLEFOX_PGO=$(if $(filter 0,$(PGO)),OFF,ON)
 
-.PHONY: all build dev run test test-slow sanitize bench install match soak fuzz clean package
+.PHONY: all build dev run test test-slow sanitize bench install match soak soak960 fuzz clean package
 
 all: build
 
@@ -63,7 +63,9 @@ install: build
 # at MOVES moves in MINUTES (minutes or minutes:seconds), plus INC seconds a move if given;
 # the PGN (match.pgn) and the logs go to MATCH_OUT (out/match). SHARED=N plays N games at once with
 # every GUI and engine on one processor, SHARED_CPU (taskset), as on a busy laptop.
-# UCI=1 plays Brindlefox in UCI mode behind Debian's polyglot.
+# UCI=1 plays Brindlefox in UCI mode behind Debian's polyglot. STOCKFISH=N plays Debian's
+# stockfish at Skill Level N (0-20, behind polyglot) instead of fairymax, and
+# VARIANT=fischerandom plays Chess960, xboard drawing each game's starting position.
 MINUTES    ?= 1
 MOVES      ?= 40
 SHARED_CPU ?= $(shell expr $$(nproc) - 1)
@@ -71,7 +73,9 @@ MATCH_OUT  ?= out/match
 match: build
 	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) \
 	    --minutes $(MINUTES) --moves $(MOVES) $(if $(INC),--inc $(INC)) \
-	    $(if $(SHARED),--parallel $(SHARED) --cpus $(SHARED_CPU)) $(if $(UCI),--uci) --out $(MATCH_OUT)
+	    $(if $(SHARED),--parallel $(SHARED) --cpus $(SHARED_CPU)) $(if $(UCI),--uci) \
+	    $(if $(STOCKFISH),--opponent /usr/games/stockfish --opponent-uci --opponent-option "Skill Level=$(STOCKFISH)") \
+	    $(if $(VARIANT),--variant $(VARIANT)) --out $(MATCH_OUT)
 
 # Every libFuzzer target for FUZZ_SECONDS each, built with clang in build-fuzz; the corpus
 # grows there from run to run. Fails on any finding.
@@ -80,10 +84,19 @@ fuzz:
 	tools/fuzz.sh $(FUZZ_SECONDS)
 
 # The full soak: SOAK_GAMES self-play games and a few past 1000 plies, through the
-# executable, every move refereed by stockfish.
-SOAK_GAMES ?= 400
+# executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI.
+# soak960: SOAK960_GAMES games from random Chess960 positions in each protocol.
+SOAK_GAMES    ?= 400
+SOAK960_GAMES ?= 500
 soak: build
-	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK_GAMES) --long-games 4
+	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK_GAMES) --long-games 4 \
+	    $(if $(PROTOCOL),--protocol $(PROTOCOL))
+
+soak960: build
+	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK960_GAMES) --long-games 2 \
+	    --chess960 --protocol xboard
+	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK960_GAMES) --long-games 2 \
+	    --chess960 --protocol uci
 
 # The Debian package, brindlefox_VERSION_ARCH.deb in $(PKG_BUILD), from a Release build of the
 # program alone laid out as Debian's engines are (/usr/games, /usr/share/games/plugins).

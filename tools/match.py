@@ -12,6 +12,8 @@ and with other work. --positions starts the games from a file of FEN lines, --in
 increment, and an opponent that is Brindlefox itself (or a wrapper around it) makes a
 self-play match, scored with a confidence interval. --uci plays Brindlefox in UCI mode
 through Debian's polyglot, which speaks xboard's protocol to the GUI and UCI to the engine.
+--opponent-uci does the same for the opponent, with --opponent-option setting its UCI options.
+--variant fischerandom plays Chess960, xboard drawing a new starting position for each game.
 
 The run fails when any game ended other than by the rules or an adjudication (an illegal
 move, a false claim, a crash, a broken pipe, an unfinished game), when Brindlefox lost on
@@ -29,6 +31,12 @@ the output folder, as xboard does when it starts, and the match runs `xboard -fe
 with those settings.
 
     tools/match.py --installed brindlefox --games 1
+
+Chess960 against Debian's stockfish at a low skill level (the one Debian engine that plays it):
+
+    tools/match.py --engine build/console/brindlefox --games 12 --parallel 6 \
+                   --variant fischerandom --opponent /usr/games/stockfish --opponent-uci \
+                   --opponent-option "Skill Level=1"
 """
 
 import argparse
@@ -70,6 +78,15 @@ def parse_args():
                        help="the installed engine, by its name in xboard's list of engines")
     p.add_argument("--games", type=int, default=2, help="number of games (colours alternate)")
     p.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command")
+    p.add_argument("--opponent-uci", action="store_true",
+                   help="the opponent is a UCI engine: it plays behind polyglot (log: "
+                        "polyglot.log in the opponent's folder)")
+    p.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
+                   help="a UCI option for the opponent, such as \"Skill Level=1\" (with "
+                        "--opponent-uci; may be given again)")
+    p.add_argument("--variant", default=None,
+                   help="xboard's -variant, such as fischerandom (Chess960: a random starting "
+                        "position for each game)")
     p.add_argument("--minutes", default="1", help="time per period, xboard's -tc")
     p.add_argument("--moves", type=int, default=40, help="moves per period, xboard's -mps")
     p.add_argument("--inc", default=None, help="increment in seconds, xboard's -inc")
@@ -98,6 +115,10 @@ def parse_args():
         p.error("--parallel must be from 1 to --games")
     if args.uci and not args.engine:
         p.error("--uci needs --engine")
+    if args.opponent_option and not args.opponent_uci:
+        p.error("--opponent-option needs --opponent-uci")
+    if any("=" not in o for o in args.opponent_option):
+        p.error("--opponent-option takes NAME=VALUE")
     return args
 
 
@@ -193,7 +214,18 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
         first = ["-fcp", "%s -noini -ec %s -ed %s -log true -lf %s"
                  % (POLYGLOT, os.path.abspath(args.engine), engine_dir, engine_log)]
     opponent = args.opponent
-    if os.path.basename(opponent.split()[0]) == "fairymax":
+    if args.opponent_uci:
+        # polyglot's own settings file: the UCI options go to the engine at start-up, and in
+        # Chess960 polyglot sets UCI_Chess960 and translates castling itself.
+        ini = os.path.join(opponent_dir, "polyglot.ini")
+        with open(ini, "w") as f:
+            f.write("[PolyGlot]\nEngineCommand = %s\nLog = true\nLogFile = %s\n[Engine]\n"
+                    % (opponent, os.path.join(opponent_dir, "polyglot.log")))
+            for option in args.opponent_option:
+                name, value = option.split("=", 1)
+                f.write("%s = %s\n" % (name.strip(), value.strip()))
+        opponent = "%s %s" % (POLYGLOT, ini)
+    elif os.path.basename(opponent.split()[0]) == "fairymax":
         opponent = os.path.join(HERE, "filter-computer.sh") + " " + opponent
     command = ["taskset", "-c", cpu] if cpu else []
     command += [
@@ -207,6 +239,8 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
     ]
     if args.inc is not None:
         command += ["-inc", str(args.inc)]
+    if args.variant:
+        command += ["-variant", args.variant]
     if args.st is not None:
         command += ["-st", str(args.st)]
     if positions:
@@ -338,7 +372,7 @@ def split_positions(path, out, parallel, games):
 def main():
     args = parse_args()
     tools = ("Xvfb", XBOARD) + (("taskset",) if args.cpus else ())
-    tools += (POLYGLOT,) if args.uci else ()
+    tools += (POLYGLOT,) if args.uci or args.opponent_uci else ()
     for tool in tools:
         if not shutil.which(tool):
             sys.exit("match: %s is not installed" % tool)
@@ -378,7 +412,7 @@ def main():
 
     faults = []
     score, tally, number = 0.0, {1.0: 0, 0.5: 0, 0.0: 0}, 0
-    opponent, depths, lowest = "?", [], []
+    opponent, depths, lowest, openings = "?", [], [], []
     for i, (status, pgn, debug, game_log) in enumerate(results):
         where = "" if n == 1 else "instance %d: " % (i + 1)
         if args.installed:
@@ -396,6 +430,9 @@ def main():
             opponent = tags.get("Black" if colour == "White" else "White", "?")
             print("game %d: Brindlefox as %s, %s {%s}" % (number, colour, tags.get("Result", "*"),
                                                          comment))
+            if args.variant:
+                openings.append(tags.get("FEN", "the standard start"))
+                print("    from %s" % openings[-1])
             if fault:
                 faults.append("game %d: %s" % (number, fault))
 
@@ -432,6 +469,9 @@ def main():
     if number:
         diff, low, high = elo(score, tally, number)
         print("Elo difference: %+.0f (95%% interval %+.0f to %+.0f)" % (diff, low, high))
+    if args.variant:
+        print("%s: %d different starting positions in %d games"
+              % (args.variant, len(set(openings)), len(openings)))
     if n > 1 or args.cpus:
         print("%d xboard instances at once%s" % (n, " on processors " + args.cpus if args.cpus else ""))
     if depths:
