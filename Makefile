@@ -42,7 +42,8 @@ install: build
 # at MOVES moves in MINUTES (minutes or minutes:seconds), plus INC seconds a move if given;
 # the PGN (match.pgn) and the logs go to MATCH_OUT (out/match). SHARED=N plays N games at once with
 # every GUI and engine on one processor, SHARED_CPU (taskset), as on a busy laptop.
-# UCI=1 plays Brindlefox in UCI mode behind Debian's polyglot.
+# UCI=1 plays Brindlefox in UCI mode behind Debian's polyglot. PONDER=1 or PONDER=0 has both
+# engines ponder or neither (xboard's own default is on; Brindlefox ponders in UCI mode only).
 MINUTES    ?= 1
 MOVES      ?= 40
 SHARED_CPU ?= $(shell expr $$(nproc) - 1)
@@ -50,7 +51,8 @@ MATCH_OUT  ?= out/match
 match: build
 	python3 tools/match.py --engine $(BUILD)/console/brindlefox --games $(GAMES) \
 	    --minutes $(MINUTES) --moves $(MOVES) $(if $(INC),--inc $(INC)) \
-	    $(if $(SHARED),--parallel $(SHARED) --cpus $(SHARED_CPU)) $(if $(UCI),--uci) --out $(MATCH_OUT)
+	    $(if $(SHARED),--parallel $(SHARED) --cpus $(SHARED_CPU)) $(if $(UCI),--uci) \
+	    $(if $(filter 1,$(PONDER)),--ponder)$(if $(filter 0,$(PONDER)),--no-ponder) --out $(MATCH_OUT)
 
 # Every libFuzzer target for FUZZ_SECONDS each, built with clang in build-fuzz; the corpus
 # grows there from run to run. Fails on any finding.
