@@ -66,6 +66,8 @@ install: build
 # UCI=1 plays Brindlefox in UCI mode behind Debian's polyglot. STOCKFISH=N plays Debian's
 # stockfish at Skill Level N (0-20, behind polyglot) instead of fairymax, and
 # VARIANT=fischerandom plays Chess960, xboard drawing each game's starting position.
+# PONDER=1 or PONDER=0 has both engines ponder or neither (xboard's own default is on;
+# Brindlefox ponders in UCI mode only).
 MINUTES    ?= 1
 MOVES      ?= 40
 SHARED_CPU ?= $(shell expr $$(nproc) - 1)
@@ -75,7 +77,8 @@ match: build
 	    --minutes $(MINUTES) --moves $(MOVES) $(if $(INC),--inc $(INC)) \
 	    $(if $(SHARED),--parallel $(SHARED) --cpus $(SHARED_CPU)) $(if $(UCI),--uci) \
 	    $(if $(STOCKFISH),--opponent /usr/games/stockfish --opponent-uci --opponent-option "Skill Level=$(STOCKFISH)") \
-	    $(if $(VARIANT),--variant $(VARIANT)) --out $(MATCH_OUT)
+	    $(if $(VARIANT),--variant $(VARIANT)) \
+	    $(if $(filter 1,$(PONDER)),--ponder)$(if $(filter 0,$(PONDER)),--no-ponder) --out $(MATCH_OUT)
 
 # Every libFuzzer target for FUZZ_SECONDS each, built with clang in build-fuzz; the corpus
 # grows there from run to run. Fails on any finding.

@@ -14,6 +14,8 @@ self-play match, scored with a confidence interval. --uci plays Brindlefox in UC
 through Debian's polyglot, which speaks xboard's protocol to the GUI and UCI to the engine.
 --opponent-uci does the same for the opponent, with --opponent-option setting its UCI options.
 --variant fischerandom plays Chess960, xboard drawing a new starting position for each game.
+xboard has both engines ponder unless told otherwise; --no-ponder stops them, --ponder says it
+outright, and with --uci the run counts polyglot's go ponder and ponderhit.
 
 The run fails when any game ended other than by the rules or an adjudication (an illegal
 move, a false claim, a crash, a broken pipe, an unfinished game), when Brindlefox lost on
@@ -64,10 +66,15 @@ FOUL_END = re.compile(r"illegal|invalid|forfeit|exit|crash|error|disconnect|term
                       r"|broken|stall|abort", re.I)
 TIME_LOSS = re.compile(r"time", re.I)
 
-THINKING = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
+# A thinking line: depth, score (polyglot signs positive ones, +26), time, nodes.
+THINKING = re.compile(r"^\s*(\d+)\s+[-+]?\d+\s+\d+\s+\d+\s")
 FIRST_SAYS = re.compile(r"^\d+ <first : (.*)$")
 FIRST_CLOCK = re.compile(r"^\d+ >first : time (-?\d+)\s*$")
 STARTED = re.compile(r'^StartChildProcess \(dir="[^"]*"\) (.*)$')
+# polyglot's log: the ponder searches it started, and those the opponent's move turned into
+# the engine's own search.
+PONDER_GO = re.compile(r" Adapter->Engine: go .*\bponder\b")
+PONDERHIT = re.compile(r" Adapter->Engine: ponderhit$")
 
 
 def parse_args():
@@ -108,6 +115,11 @@ def parse_args():
     p.add_argument("--uci", action="store_true",
                    help="Brindlefox in UCI mode behind polyglot, whose log (polyglot.log in the "
                         "engine's folder) stands in for game.log")
+    p.add_argument("--ponder", action=argparse.BooleanOptionalAction, default=None,
+                   help="both engines think on the opponent's time, or neither (xboard's "
+                        "-ponderNextMove, which sends hard or easy; without either option, "
+                        "xboard's own default: on). Brindlefox ponders in UCI mode only, where "
+                        "polyglot turns hard into go ponder and ponderhit")
     p.add_argument("--out", default="match-out", help="folder for the PGN, logs and scratch HOME")
     p.add_argument("--print-pgn", action="store_true", help="print the PGN at the end")
     args = p.parse_args()
@@ -247,6 +259,8 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
         command += ["-lpf", positions, "-lpi", "-1"]
     if args.draw_after:
         command += ["-adjudicateDrawMoves", str(args.draw_after)]
+    if args.ponder is not None:
+        command += ["-ponderNextMove", "true" if args.ponder else "false"]
     # A long game at 40 moves a minute lasts about ten minutes; allow for slow machines.
     limit = 900 * games + 120
     with virtual_display(cpu) as display, \
@@ -413,6 +427,7 @@ def main():
     faults = []
     score, tally, number = 0.0, {1.0: 0, 0.5: 0, 0.0: 0}, 0
     opponent, depths, lowest, openings = "?", [], [], []
+    pondered = hits = 0
     for i, (status, pgn, debug, game_log) in enumerate(results):
         where = "" if n == 1 else "instance %d: " % (i + 1)
         if args.installed:
@@ -455,6 +470,8 @@ def main():
             if starts != 1:
                 faults.append("%s%s: %d engine starts for one match"
                               % (where, os.path.basename(game_log), starts))
+            pondered += sum(1 for line in lines if PONDER_GO.search(line))
+            hits += sum(1 for line in lines if PONDERHIT.search(line))
         else:
             faults.append("%sno %s in the engine's folder" % (where, os.path.basename(game_log)))
 
@@ -479,6 +496,8 @@ def main():
               % (sum(depths) / len(depths), len(depths), min(depths), max(depths)))
     if lowest:
         print("lowest clock Brindlefox was given before a move: %.2f s" % (min(lowest) / 100.0))
+    if args.uci:
+        print("ponder searches: %d, ended by ponderhit: %d" % (pondered, hits))
     forfeits = sum(1 for f in faults if re.match(r"game \d+:", f))
     print("forfeits: %d" % forfeits)
     for i, (status, pgn, debug, game_log) in enumerate(results):

@@ -494,11 +494,12 @@ bool UciSession::go(const std::vector<std::string>& args) {
     search.finished           = true;
     if (best.isNull())
         say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
-    // An infinite search, and a mate search that found none, answer only after stop unless a
-    // depth or node count ended them; a ponder search waits for ponderhit or stop.
+    // An infinite search, and an untimed mate search that found none, answer only after stop
+    // unless a depth or node count ended them; a ponder search waits for ponderhit or stop.
     const int  mateFound = mateInMoves(search.lastScore, search.lastDepth);
-    const bool endless   = (r.infinite || (r.mate > 0 && !(mateFound > 0 && mateFound <= r.mate)))
-                       && r.depth == NotGiven && r.nodes == NotGiven;
+    const bool noMate    = r.mate > 0 && !(mateFound > 0 && mateFound <= r.mate);
+    const bool endless   = (r.infinite || (noMate && !perMove && !clock)) && r.depth == NotGiven
+                       && r.nodes == NotGiven;
     while (!search.stopped && (search.pondering || endless))
         readDuringSearch(true);
     if (search.quit)
