@@ -13,7 +13,8 @@ class TranspositionTable {
 public:
     static constexpr std::int32_t DefaultEntryCount = 134217728 / sizeof(Transposition);
 
-    // Tests and the position check use small tables; the engine always uses the default.
+    // Tests and the fuzz targets use small tables, and UCI's Hash sets any size; the engine starts
+    // with the default.
     // Throws std::bad_alloc when the entries cannot be had.
     explicit TranspositionTable(std::int32_t entries = DefaultEntryCount);
 
