@@ -295,6 +295,20 @@ class Referee:
                 counts[move] = int(count)
 
 
+def stop(engine):
+    """Sends quit and checks that the engine ends at once, cleanly and silently on stderr."""
+    engine.p.send("quit")
+    try:
+        status = engine.p.proc.wait(timeout=engine.p.timeout)
+    except subprocess.TimeoutExpired:
+        raise Fault(f"{engine.name}: did not exit on quit")
+    if status != 0:
+        raise Fault(f"{engine.name}: exit status {status} on quit")
+    err = engine.p.proc.stderr.read()
+    if err:
+        raise Fault(f"{engine.name}: wrote to standard error: {err[:200]!r}")
+
+
 class Engine:
     """One engine process in xboard mode, and the mode the driver knows it to be in."""
 
@@ -344,16 +358,7 @@ class Engine:
             out.append(line)
 
     def quit(self):
-        self.p.send("quit")
-        try:
-            status = self.p.proc.wait(timeout=self.p.timeout)
-        except subprocess.TimeoutExpired:
-            raise Fault(f"{self.name}: did not exit on quit")
-        if status != 0:
-            raise Fault(f"{self.name}: exit status {status} on quit")
-        err = self.p.proc.stderr.read()
-        if err:
-            raise Fault(f"{self.name}: wrote to standard error: {err[:200]!r}")
+        stop(self)
         with open(os.path.join(self.dir, "game.log"), encoding="latin-1") as log:
             last = log.read().rstrip("\n").split("\n")[-1]
         if last != "DEBUG: exiting":
@@ -408,16 +413,7 @@ class UciEngine:
             out.append(line)
 
     def quit(self):
-        self.p.send("quit")
-        try:
-            status = self.p.proc.wait(timeout=self.p.timeout)
-        except subprocess.TimeoutExpired:
-            raise Fault(f"{self.name}: did not exit on quit")
-        if status != 0:
-            raise Fault(f"{self.name}: exit status {status} on quit")
-        err = self.p.proc.stderr.read()
-        if err:
-            raise Fault(f"{self.name}: wrote to standard error: {err[:200]!r}")
+        stop(self)
         # Without debug on, UCI keeps no log.
         if os.path.exists(os.path.join(self.dir, "game.log")):
             raise Fault(f"{self.name}: wrote a game.log without debug on")
