@@ -57,6 +57,7 @@ XBOARD = "/usr/games/xboard"
 FAIRYMAX = "/usr/games/fairymax"
 POLYGLOT = "/usr/games/polyglot"
 HERE = os.path.dirname(os.path.abspath(__file__))
+STARTING = threading.Lock()  # held while an xboard instance starts
 
 # How a game may end: by the rules as xboard checks them, or by a side's own claim or
 # resignation that xboard accepted (-testClaims makes false claims lose).
@@ -266,8 +267,13 @@ def run_xboard(args, out, games, first, cpu=None, positions=None):
     with virtual_display(cpu) as display, \
             open(os.path.join(out, "xboard-output.txt"), "w") as log:
         env = dict(os.environ, HOME=home, DISPLAY=display)
-        proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                start_new_session=True)
+        with STARTING:
+            proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+            # xboard seeds the draw of a variant's starting positions from the clock's
+            # seconds: instances started within one second would play the same positions.
+            if args.variant:
+                time.sleep(1.5)
         try:
             status = proc.wait(timeout=limit)
         except subprocess.TimeoutExpired:

@@ -230,6 +230,19 @@ class Process:
         self.note("< " + text)
         return text
 
+    def quit(self):
+        """Sends quit: the process must end at once, with status 0, silent on standard error."""
+        self.send("quit")
+        try:
+            status = self.proc.wait(timeout=self.timeout)
+        except subprocess.TimeoutExpired:
+            raise Fault(f"{self.name}: did not exit on quit")
+        if status != 0:
+            raise Fault(f"{self.name}: exit status {status} on quit")
+        err = self.proc.stderr.read()
+        if err:
+            raise Fault(f"{self.name}: wrote to standard error: {err[:200]!r}")
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -295,20 +308,6 @@ class Referee:
                 counts[move] = int(count)
 
 
-def stop(engine):
-    """Sends quit and checks that the engine ends at once, cleanly and silently on stderr."""
-    engine.p.send("quit")
-    try:
-        status = engine.p.proc.wait(timeout=engine.p.timeout)
-    except subprocess.TimeoutExpired:
-        raise Fault(f"{engine.name}: did not exit on quit")
-    if status != 0:
-        raise Fault(f"{engine.name}: exit status {status} on quit")
-    err = engine.p.proc.stderr.read()
-    if err:
-        raise Fault(f"{engine.name}: wrote to standard error: {err[:200]!r}")
-
-
 class Engine:
     """One engine process in xboard mode, and the mode the driver knows it to be in."""
 
@@ -358,7 +357,7 @@ class Engine:
             out.append(line)
 
     def quit(self):
-        stop(self)
+        self.p.quit()
         with open(os.path.join(self.dir, "game.log"), encoding="latin-1") as log:
             last = log.read().rstrip("\n").split("\n")[-1]
         if last != "DEBUG: exiting":
@@ -413,7 +412,7 @@ class UciEngine:
             out.append(line)
 
     def quit(self):
-        stop(self)
+        self.p.quit()
         # Without debug on, UCI keeps no log.
         if os.path.exists(os.path.join(self.dir, "game.log")):
             raise Fault(f"{self.name}: wrote a game.log without debug on")
@@ -557,6 +556,17 @@ class Soak:
     def fail(self, message):
         raise Fault(message)
 
+    def start_engines(self):
+        """Both engines afresh, the old ones quit first."""
+        if self.engines:
+            for e in self.engines:
+                e.quit()
+                e.p.close()
+        self.sessions += 1
+        self.engines = [self.open_engine(os.path.join(self.workdir, f"s{self.sessions}-{c}"), f"engine-{c}")
+                        for c in ("white", "black")]
+        self.pending = [None, None]
+
     def first_position(self):
         """Where a game from the start begins: in Chess960 one of the 960 arrangements, now and
         then the standard one (whose castling Chess960 writes as the king taking its rook)."""
@@ -687,15 +697,8 @@ class Soak:
 class Driver(Soak):
     """The games through the xboard protocol."""
 
-    def start_engines(self):
-        if self.engines:
-            for e in self.engines:
-                e.quit()
-                e.p.close()
-        self.sessions += 1
-        self.engines = [Engine(self.exe, os.path.join(self.workdir, f"s{self.sessions}-{c}"), f"engine-{c}",
-                               self.timeout) for c in ("white", "black")]
-        self.pending = [None, None]
+    def open_engine(self, workdir, name):
+        return Engine(self.exe, workdir, name, self.timeout)
 
     def new_game(self, fen):
         return Game(self.ref, fen, castle_words=self.chess960)
@@ -934,16 +937,13 @@ class UciDriver(Soak):
     """The games through UCI: each engine gets the game in a position command before its go."""
 
     def start_engines(self):
-        if self.engines:
-            for e in self.engines:
-                e.quit()
-                e.p.close()
-        self.sessions += 1
-        ponder = self.rng.random() < 0.5
-        self.engines = [UciEngine(self.exe, os.path.join(self.workdir, f"s{self.sessions}-{c}"), f"engine-{c}",
-                                  self.timeout, self.chess960, ponder) for c in ("white", "black")]
-        self.pending = [None, None]  # a search's (info lines, bestmove line) taken at a ponderhit
+        self.ponder = self.rng.random() < 0.5  # the Ponder option of this session's engines
+        super().start_engines()
+        # pending holds a search's (info lines, bestmove line) taken at a ponderhit.
         self.pondering = [None, None]  # (expected move, position, info lines so far)
+
+    def open_engine(self, workdir, name):
+        return UciEngine(self.exe, workdir, name, self.timeout, self.chess960, self.ponder)
 
     def synced(self):
         return self.pending == [None, None] and self.pondering == [None, None]
