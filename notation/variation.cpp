@@ -12,7 +12,11 @@ void walkVariation(Board& board, int remainingDepth, Move m, VariationVisitor& v
     board.makeMove(m);
     visitor.afterMove(board);
     const Transposition& e = board.transpositionTable.probe(board.currentNode().hashKey);
-    if (remainingDepth >= 1 && isPlausible(board, e.move) && e.bound < NoBound)
+    // A slot shared by two positions can hold a move that merely looks playable here, a
+    // piece onto its own side's, say; making one would wreck the Board. Only a move the
+    // generator lists is made.
+    if (remainingDepth >= 1 && isPlausible(board, e.move) && e.bound < NoBound
+        && board.generates(e.move))
         walkVariation(board, remainingDepth - 1, e.move, visitor);
     board.unmakeMove(m);
 }

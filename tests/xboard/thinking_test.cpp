@@ -137,6 +137,23 @@ TEST_F(Thinking, VariationLeavesTheBoardAsItWas) {
     EXPECT_TRUE(board.isConsistent());
 }
 
+// A slot shared with another position can hold a move that only looks playable here: a
+// piece onto its own side's. The variation stops before it, and the Board is untouched.
+TEST_F(Thinking, AStoredMoveTheGeneratorDoesNotListEndsTheVariation) {
+    set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Move first = move("e2e4");
+    board.makeMove(first);
+    const std::uint64_t child = board.currentNode().hashKey;
+    board.unmakeMove(first);
+    // e8f8: the king onto its own bishop, a move with a piece on its origin.
+    board.transpositionTable.store(child, 0, Exact, 5, Move(0x74, 0x75, Quiet));
+    const std::uint64_t key = board.currentNode().hashKey;
+    EXPECT_EQ(pvText(board, 4, first), " 1. e4");
+    EXPECT_TRUE(board.isConsistent());
+    EXPECT_EQ(board.currentNode().hashKey, key);
+    EXPECT_EQ(board.squares[0x75], Piece(1, Bishop, Black));
+}
+
 TEST_F(Thinking, NothingWrittenWhileThePrinterIsOff) {
     set(startFen);
     std::ostringstream out;
