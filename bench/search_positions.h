@@ -45,6 +45,9 @@ inline SearchResult searchPosition(const SearchPosition& p, int depth) {
     auto board = std::make_unique<Board>();
     board->setPosition(p.fen);
     board->timeControl.setLevel(1, 10'000'000);
+    // As when the table was filled at construction: the kernel's page zeroing is not the
+    // search's time.
+    board->transpositionTable.takePages();
     const std::clock_t start = std::clock();
     const Move         best  = findBestMove(*board, depth + 1);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

@@ -36,7 +36,10 @@ void Board::play(Move m) {
     // The new Node's fields are worked out in locals and each stored once; the previous
     // Node is never written. (Building it in a local record and copying that as a block
     // stalls on reading back the narrow stores.)
-    const Node&        p    = nodes[top];
+    // The stack top read once: the piece stores below may alias it, and it would be read
+    // again after each.
+    const std::int32_t level = top;
+    const Node&        p    = nodes[level];
     const ZobristKeys& z    = zobrist;
     const int          s    = p.sideToMove;
     const int          o    = s ^ 1;
@@ -127,7 +130,7 @@ void Board::play(Move m) {
         }
     }
 
-    Node& n      = nodes[top + 1];
+    Node& n      = nodes[level + 1];
     n.sideToMove = o;
     n.captured   = cap;
     if (!Leaf) {
@@ -139,7 +142,7 @@ void Board::play(Move m) {
         n.lastMove       = m;
         n.hashKey        = key;
     }
-    ++top;
+    top = level + 1;
 }
 
 std::uint64_t Board::likelyKeyAfter(Move m) const {
@@ -170,10 +173,11 @@ std::uint64_t Board::likelyKeyAfter(Move m) const {
 
 template <bool Full>
 void Board::takeBack(Move m) {
-    const Node&  n    = nodes[top];
-    const int    kind = m.kind();
+    const std::int32_t level = top;  // read once, as in play
+    const Node&        n    = nodes[level];
+    const int          kind = m.kind();
     if (kind == Null) {
-        --top;
+        top = level - 1;
         return;
     }
     const Square from = m.from();
@@ -181,8 +185,8 @@ void Board::takeBack(Move m) {
 
     // Castling neither captures nor promotes.
     if (m.isCastling()) {
-        --top;
-        const Color        c    = Color(nodes[top].sideToMove);
+        top                     = level - 1;
+        const Color        c    = Color(nodes[level - 1].sideToMove);
         const CastlingSide side = kind == CastleKingSide ? KingSide : QueenSide;
         if (chess960) {
             castle960<Full>(c, to, from, rookTarget(c, side), castlingRook[c][side]);
@@ -206,7 +210,7 @@ void Board::takeBack(Move m) {
         addPiece<Full>(cap.color(), cap.type(),
                  kind != EnPassant ? to : to + pawnPush(Color(n.sideToMove)));
     }
-    --top;
+    top = level - 1;
 }
 
 template <bool Scored>

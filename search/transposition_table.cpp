@@ -69,6 +69,16 @@ int TranspositionTable::permilleUsed() const {
     return used * 1000 / sample;
 }
 
+void TranspositionTable::takePages() {
+    const std::size_t bytes = static_cast<std::size_t>(entryCount) * sizeof(Transposition);
+    if (bytes < HugePage || madvise(entries.get(), bytes, MADV_POPULATE_WRITE) == 0)
+        return;
+    // Kernels before 5.14 lack the advice: a write to each page has the same effect.
+    auto* bytesOf = reinterpret_cast<volatile char*>(entries.get());
+    for (std::size_t i = 0; i < bytes; i += 4096)
+        bytesOf[i] = bytesOf[i];
+}
+
 void TranspositionTable::clear() {
     if (!written)
         return;

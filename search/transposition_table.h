@@ -22,6 +22,10 @@ public:
     // keeps the table as it was when they cannot be had.
     void resize(std::int32_t entries);
     void clear();
+    // A large table's pages come from the kernel, zeroed, when the search first touches
+    // each; this has it hand them all over now instead, for a caller that times the search
+    // alone. The entries stay as they are.
+    void takePages();
     // The low 32 bits of the key modulo the entry count, by multiplication rather than a
     // division on every probe.
     std::uint32_t slotFor(std::uint64_t key) const {
