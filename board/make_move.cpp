@@ -236,7 +236,36 @@ void Board::castle960(Color c, Square kingFrom, Square kingTo, Square rookFrom, 
 void Board::makeMove(Move m) { play<true, false>(m); }
 void Board::unmakeMove(Move m) { takeBack<true>(m); }
 void StaleKeyMoves::make(Board& board, Move m) { board.play<false, false>(m); }
-void StaleKeyMoves::makeLeaf(Board& board, Move m) { board.play<false, true>(m); }
 void StaleKeyMoves::unmake(Board& board, Move m) { board.takeBack<false>(m); }
+
+bool StaleKeyMoves::isLegalLeaf(Board& b, Move m, bool moverWasInCheck, std::uint64_t lines) {
+    const int kind = m.kind();
+    const Color mover = Color(b.nodes[b.top].sideToMove);
+    // Castling, en passant and promotions are rare at the leaves: the general way.
+    if (kind != Quiet && kind != DoublePush && kind != Capture) {
+        b.play<false, true>(m);
+        const bool legal = !b.leftInCheck(mover, m, moverWasInCheck, lines);
+        b.takeBack<false>(m);
+        return legal;
+    }
+    const Square from  = m.from();
+    const Square to    = m.to();
+    const Piece  cap   = kind == Capture ? b.squares[to] : Piece{};
+    const std::int32_t level = b.top;
+    b.nodeCount += 1;
+    if (kind == Capture)
+        b.removePiece<false>(cap);
+    b.movePiece<false>(from, to);
+    Node& n      = b.nodes[level + 1];
+    n.sideToMove = mover ^ 1;
+    n.captured   = cap;
+    b.top        = level + 1;
+    const bool legal = !b.leftInCheck(mover, m, moverWasInCheck, lines);
+    b.top = level;
+    b.movePiece<false>(to, from);
+    if (kind == Capture)
+        b.addPiece<false>(cap.color(), cap.type(), to);
+    return legal;
+}
 
 }  // namespace brindlefox

@@ -17,15 +17,11 @@ std::uint64_t perft(Board& board, int depth) {
     const std::uint64_t lines   = board.exposedLines(side);
     std::uint64_t sum     = 0;
     // A leaf is made and tested like any other move; only the call that would return 1 for
-    // it is saved, and of its Node only what the test and the unmake read is written.
-    // Nothing reads a key or evaluates here, so the makes skip both.
+    // it is saved, and its make and unmake are done in one. Nothing reads a key or evaluates
+    // here, so the makes skip both.
     if (depth == 1) {
-        for (int i = 0; i < list.count; ++i) {
-            const Move m = list.moves[i].move;
-            StaleKeyMoves::makeLeaf(board, m);
-            sum += !board.leftInCheck(side, m, inCheck, lines);
-            StaleKeyMoves::unmake(board, m);
-        }
+        for (int i = 0; i < list.count; ++i)
+            sum += StaleKeyMoves::isLegalLeaf(board, list.moves[i].move, inCheck, lines);
         return sum;
     }
     for (int i = 0; i < list.count; ++i) {

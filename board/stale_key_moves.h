@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "board/types.h"
 
 namespace brindlefox {
@@ -13,11 +15,11 @@ class Board;
 // Nothing that searches, evaluates or probes the table may call them.
 struct StaleKeyMoves {
     static void make(Board& board, Move m);
-    // For the last ply of a count: the pieces move as make moves them, but of the new Node
-    // only what the attack test and unmake read is written (the side to move and the
-    // captured piece). Only the attack test and unmake may follow it.
-    static void makeLeaf(Board& board, Move m);
     static void unmake(Board& board, Move m);
+    // For the last ply of a count: m is made, tested with leftInCheck and taken back in one,
+    // the pieces moved and put back exactly as make and unmake move them, what unmake would
+    // read back kept at hand; of the new Node only what the attack test reads is written.
+    static bool isLegalLeaf(Board& board, Move m, bool moverWasInCheck, std::uint64_t lines);
 };
 
 }  // namespace brindlefox

@@ -179,8 +179,9 @@ TEST(MakeUnmake, EveryMoveKind) {
 }
 
 // Perft's makes move the pieces as makeMove does, slot for slot, and write the same Node but
-// for the key, which stays the parent's; the leaf make writes what the attack test and the
-// unmake read. Each unmake puts the position back.
+// for the key, which stays the parent's. Each unmake puts the position back, and the leaf's
+// make, test and unmake in one answer as make and the attack test do and leave the pieces
+// as a make and an unmake leave them.
 TEST(StaleKeyMoves, MoveThePiecesAsMakeMoveDoes) {
     Board full(1024), stale(1024);
     auto  samePieces = [&](const char* why, const char* make) {
@@ -213,14 +214,16 @@ TEST(StaleKeyMoves, MoveThePiecesAsMakeMoveDoes) {
         EXPECT_TRUE(test::Snapshot(stale).samePosition(before)) << c.why;
         EXPECT_TRUE(stale.isConsistent()) << c.why;
 
+        const test::Snapshot madeAndTakenBack(stale);
+
         stale.setFromFen(c.fen);
-        StaleKeyMoves::makeLeaf(stale, m);
-        samePieces(c.why, "makeLeaf");
-        EXPECT_EQ(stale.currentNode().sideToMove, expected.sideToMove) << c.why;
-        EXPECT_EQ(stale.currentNode().captured, expected.captured) << c.why;
-        EXPECT_EQ(stale.inCheck(mover), full.inCheck(mover)) << c.why;
-        StaleKeyMoves::unmake(stale, m);
-        EXPECT_TRUE(test::Snapshot(stale).samePosition(before)) << c.why;
+        const std::uint32_t countBefore = stale.nodeCount;
+        EXPECT_EQ(StaleKeyMoves::isLegalLeaf(stale, m, stale.inCheck(mover),
+                                             stale.exposedLines(mover)),
+                  !full.inCheck(mover))
+            << c.why;
+        EXPECT_TRUE(test::Snapshot(stale).sameBytes(madeAndTakenBack)) << c.why;
+        EXPECT_EQ(stale.nodeCount, countBefore + 1) << c.why;  // counted as one made move
         EXPECT_TRUE(stale.isConsistent()) << c.why;
     }
 }
