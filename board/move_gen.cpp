@@ -18,6 +18,24 @@ constexpr int doublePushRank[2]      = {relativeRank(White, 1), relativeRank(Bla
 
 static_assert(pawnCaptureSteps[White][0] == 15 && pawnCaptureSteps[Black][1] == -15);
 
+// The squares a pawn of each colour captures onto, as bits by its square's bit: most pawns
+// have nothing to capture, and one test tells.
+struct PawnCaptureReach {
+    std::uint64_t reach[2][64] = {};
+};
+
+constexpr PawnCaptureReach buildPawnCaptureReach() {
+    PawnCaptureReach t;
+    for (Color c : {White, Black})
+        for (int i = 0; i < 64; ++i)
+            for (int d : pawnCaptureSteps[c])
+                if (!isOffBoard(squareOfBit(i) + d))
+                    t.reach[c][i] |= squareBit(squareOfBit(i) + d);
+    return t;
+}
+
+constexpr PawnCaptureReach pawnCaptureReach = buildPawnCaptureReach();
+
 }  // namespace
 
 // One pawn's moves: the captures towards the a-file first (each promotion piece in turn),
@@ -25,6 +43,13 @@ static_assert(pawnCaptureSteps[White][0] == 15 && pawnCaptureSteps[Black][1] == 
 template <bool CapturesOnly>
 void Board::addPawnMoves(MoveAppender& list, Square f, Color c) const {
     const Square ep = nodes[top].enPassant;
+    // The captures-only list keeps the occupancy sets up to date (the counting makes, which
+    // leave them stale, list every move).
+    if (CapturesOnly) {
+        const std::uint64_t reach = pawnCaptureReach.reach[c][bitIndex(f)];
+        if ((reach & occupied[c ^ 1]) == 0 && (ep == NoSquare || ((reach >> bitIndex(ep)) & 1) == 0))
+            return;
+    }
     for (int d : pawnCaptureSteps[c]) {
         const Square t = f + d;
         if (isOffBoard(t))
