@@ -10,7 +10,8 @@ processor (taskset), as when a machine runs several games at once. Prints every 
 the minimum, median and maximum; it judges nothing.
 
     tools/uci_times.py --engine build/console/brindlefox --shared 3
-    tools/uci_times.py --engine build/console/brindlefox --cost --rounds 5
+    tools/uci_times.py --engine build/console/brindlefox --cost --rounds 5 \
+        --bench build/bench/search_bench
 """
 
 import argparse
@@ -52,6 +53,12 @@ class Engine:
         self.send(line)
         self.until(test)
         return time.monotonic() - start
+
+    def processor_now(self):
+        """The process's user and system time so far."""
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def processor_seconds(self):
         """Waits for the end of the process: its user and system time."""
@@ -107,6 +114,10 @@ def uci_run(args, pin, positions):
     engine = Engine(args.engine, pin)
     engine.send("uci")
     engine.until(lambda l: l == "uciok")
+    if args.warm:
+        engine.send("go depth 9")
+        engine.until(lambda l: l.startswith("bestmove "))
+        start = engine.processor_now()
     nodes = 0
     for _, fen, depth in positions:
         engine.send("ucinewgame")
@@ -115,13 +126,18 @@ def uci_run(args, pin, positions):
         lines = engine.until(lambda l: l.startswith("bestmove "))
         last = [l for l in lines if l.startswith("info depth")][-1]
         nodes += int(re.search(r" nodes (\d+)", last).group(1))
-    engine.send("quit")
-    return engine.processor_seconds(), nodes
+    return finish(args, engine, start if args.warm else 0), nodes
 
 
 def xboard_run(args, pin, positions):
     engine = Engine(args.engine, pin)
     engine.send("xboard")
+    if args.warm:
+        for line in ("force", "sd 9", "st 100000", "go"):
+            engine.send(line)
+        engine.until(lambda l: l.startswith("move "))
+        engine.send("new")
+        start = engine.processor_now()
     nodes = 0
     thinking = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+(\d+)\s")
     for _, fen, depth in positions:
@@ -132,27 +148,54 @@ def xboard_run(args, pin, positions):
         engine.send("go")
         lines = engine.until(lambda l: l.startswith("move ") or l.startswith("result "))
         nodes += int([thinking.match(l).group(1) for l in lines if thinking.match(l)][-1])
+    return finish(args, engine, start if args.warm else 0), nodes
+
+
+def finish(args, engine, start):
+    """Processor time of the whole process, or with --warm from start to the last answer."""
+    end = engine.processor_now() if args.warm else 0
     engine.send("quit")
-    return engine.processor_seconds(), nodes
+    whole = engine.processor_seconds()
+    return end - start if args.warm else whole
+
+
+def bench_rate(args, pin):
+    """The search benchmark's rate on the same positions and depths: fresh Boards, the searches
+    alone timed. Its count (moves made) runs about 1% under the thinking lines'."""
+    out = subprocess.run(pin + [args.bench, str(-args.depth_change)], capture_output=True,
+                         text=True, check=True).stdout
+    total = [l for l in out.splitlines() if l.startswith("total")][0]
+    return float(re.findall(r"([\d.]+) M nodes/s", total)[0])
 
 
 def cost(args, pin):
     positions = benchmark_positions(args.depth_change)
-    uci, xboard, ratios = [], [], []
+    uci, xboard, ratios, benches = [], [], [], []
+    # Each round runs every path once, so that each ratio compares runs close in time.
+    of_bench = {"xboard": [], "UCI": []}
     for _ in range(args.rounds):
         x, x_nodes = xboard_run(args, pin, positions)
         u, u_nodes = uci_run(args, pin, positions)
-        if u_nodes != x_nodes:
+        # After a warm-up search xboard's killers differ (new keeps them), and so its tree.
+        if u_nodes != x_nodes and not args.warm:
             sys.exit("the two searches differ: %d nodes in UCI mode, %d in xboard mode"
                      % (u_nodes, x_nodes))
         xboard.append(x)
         uci.append(u)
         ratios.append(u / x)
+        if args.bench:
+            benches.append(bench_rate(args, pin))
+            of_bench["xboard"].append(x_nodes / x / 1e6 / benches[-1])
+            of_bench["UCI"].append(u_nodes / u / 1e6 / benches[-1])
     print("%d benchmark positions at their depth %+d, %d nodes in the last thinking lines, "
           "%d rounds" % (len(positions), args.depth_change, u_nodes, args.rounds))
     summary("xboard sd, processor", xboard, "s", 1.0)
     summary("UCI go depth, processor", uci, "s", 1.0)
     summary("UCI / xboard", ratios, "ratio", 1.0)
+    if args.bench:
+        summary("benchmark", benches, "M nodes/s", 1.0)
+        for name, figures in of_bench.items():
+            summary(name + " / benchmark", figures, "rate ratio", 1.0)
 
 
 def main():
@@ -164,6 +207,10 @@ def main():
     p.add_argument("--cost", action="store_true",
                    help="processor time of go depth against sd instead of answer times")
     p.add_argument("--rounds", type=int, default=5, help="--cost: runs of each, alternating")
+    p.add_argument("--bench", help="--cost: the search benchmark to set the rates beside")
+    p.add_argument("--warm", action="store_true",
+                   help="--cost: time from after a first search, which has the table's pages "
+                        "from the kernel, as the benchmark does before its clock starts")
     p.add_argument("--depth-change", type=int, default=-1,
                    help="--cost: the benchmark's depths changed by this much")
     args = p.parse_args()
