@@ -71,7 +71,7 @@ int TranspositionTable::permilleUsed() const {
 
 void TranspositionTable::takePages() {
     const std::size_t bytes = static_cast<std::size_t>(entryCount) * sizeof(Transposition);
-    if (bytes < HugePage || madvise(entries.get(), bytes, MADV_POPULATE_WRITE) == 0)
+    if (written || bytes < HugePage || madvise(entries.get(), bytes, MADV_POPULATE_WRITE) == 0)
         return;
     // Kernels before 5.14 lack the advice: a write to each page has the same effect.
     auto* bytesOf = reinterpret_cast<volatile char*>(entries.get());
