@@ -214,16 +214,17 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         order.take(list, 0);  // brings lead to the front
         start = 1;
     }
-    // Each child's table slot is fetched while the move before it is searched.
-    if (start < list.count) {
-        order.take(list, start);
-        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(start)));
+    // Each child's table slot is fetched while the two moves before it are searched: near
+    // the horizon one child's search is shorter than a fetch from memory.
+    for (int i = start; i < start + 2 && i < list.count; ++i) {
+        order.take(list, i);
+        board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i)));
     }
     for (int i = start; i < list.count; ++i) {
         const Move m = list.at(i);
-        if (i + 1 < list.count) {
-            order.take(list, i + 1);
-            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 1)));
+        if (i + 2 < list.count) {
+            order.take(list, i + 2);
+            board.transpositionTable.prefetch(board.likelyKeyAfter(list.at(i + 2)));
         }
         if (search(m, i))
             return result;
