@@ -42,8 +42,10 @@ void Board::resetNodes() {
             castlingRook[c][side] = rookHome(c, side);
     // A blank Node doubled into the rest by block copies: the Nodes a fill would leave, where
     // a sanitized build checks a fill's stores field by field, 2048 times, for every setup.
+    // (A copy, not an assignment: on construction there is no Node yet to assign to.)
     static_assert(std::is_trivially_copyable_v<Node>);
-    nodes[0] = Node{};
+    const Node blank{};
+    std::memcpy(&nodes[0], &blank, sizeof blank);
     for (int done = 1; done < NodeCapacity; done *= 2)
         std::memcpy(&nodes[done], &nodes[0], sizeof(Node) * std::min(done, NodeCapacity - done));
     top = 0;

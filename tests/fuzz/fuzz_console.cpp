@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.session.tableEntries   = 1024;
     limits.session.maxSearchDepth = 1;  // as in the xboard target
     limits.session.maxTableMiB    = 1;
+    limits.session.debugLog       = &discardedLog();
     const int status = runConsole(in, out, limits);
     require(status == 0, "console ended with a failure status");
     require(out.str().rfind("Brindlefox 2.0.0 RX\n", 0) == 0, "start-up report missing");

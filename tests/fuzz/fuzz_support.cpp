@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
+#include <streambuf>
 
 namespace brindlefox::fuzz {
 
@@ -34,6 +36,16 @@ const std::string& scratchDirectory() {
 }
 
 }  // namespace
+
+std::ostream& discardedLog() {
+    struct Discarding : std::streambuf {
+        int_type        overflow(int_type ch) override { return traits_type::not_eof(ch); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    static Discarding   buffer;
+    static std::ostream stream(&buffer);
+    return stream;
+}
 
 InScratchDirectory::InScratchDirectory() : home(open(".", O_RDONLY | O_DIRECTORY)) {
     if (home < 0 || chdir(scratchDirectory().c_str()) != 0)

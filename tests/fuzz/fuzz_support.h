@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ inline void readProcessorTimeFromTheWallClock() {
 inline std::string asText(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
+
+// A stream that takes every line and keeps none, for the sessions' game.log: written as the
+// engine writes it, without the file's flush, a system call, for every word read.
+std::ostream& discardedLog();
 
 // Runs one input in a scratch directory of the process's own, so that game.log never lands
 // in the working tree and parallel jobs do not share one. The directory is left again
