@@ -12,7 +12,7 @@ using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    readProcessorTimeFromTheWallClock();
+    readTheClocksCoarsely();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
