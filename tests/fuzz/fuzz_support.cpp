@@ -14,7 +14,7 @@ namespace brindlefox::fuzz {
 namespace {
 
 // Never destroyed, so that the exit handler that removes the directory can still name it.
-// The sessions write game.log there through a link to /dev/null, made with the directory:
+// A game.log written there goes through a link to /dev/null, made with the directory:
 // nothing reads the log back, and a write to the disk for every line cost the xboard
 // target a sixth of its time.
 const std::string& scratchDirectory() {

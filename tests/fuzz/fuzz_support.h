@@ -66,11 +66,11 @@ inline std::string asText(const std::uint8_t* data, std::size_t size) {
 // engine writes it, without the file's flush, a system call, for every word read.
 std::ostream& discardedLog();
 
-// Runs one input in a scratch directory of the process's own, so that game.log never lands
-// in the working tree and parallel jobs do not share one. The directory is left again
-// afterwards, as libFuzzer writes its corpus and findings relative to where it started.
-// There game.log is a link to /dev/null, so that long runs neither fill nor wait for the
-// disk.
+// Runs one input in a scratch directory of the process's own, so that a game.log written
+// after all (the targets give their sessions' logs discardedLog) never lands in the working
+// tree and parallel jobs do not share one. The directory is left again afterwards, as
+// libFuzzer writes its corpus and findings relative to where it started. There game.log is
+// a link to /dev/null, so that long runs neither fill nor wait for the disk.
 class InScratchDirectory {
 public:
     InScratchDirectory();
