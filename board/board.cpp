@@ -42,8 +42,10 @@ void Board::resetNodes() {
             castlingRook[c][side] = rookHome(c, side);
     // A blank Node doubled into the rest by block copies: the Nodes a fill would leave, where
     // a sanitized build checks a fill's stores field by field, 2048 times, for every setup.
+    // (A copy, not an assignment: on construction there is no Node yet to assign to.)
     static_assert(std::is_trivially_copyable_v<Node>);
-    nodes[0] = Node{};
+    const Node blank{};
+    std::memcpy(&nodes[0], &blank, sizeof blank);
     for (int done = 1; done < NodeCapacity; done *= 2)
         std::memcpy(&nodes[done], &nodes[0], sizeof(Node) * std::min(done, NodeCapacity - done));
     top = 0;
@@ -242,78 +244,6 @@ void Board::dropImpossibleRights() {
         if (!likely)
             node.enPassant = NoSquare;
     }
-}
-
-bool Board::isAttacked(Color by, Square target) const {
-    // Unrolled, each type's pass is code of its own, with its bit and whether it slides
-    // known: a loop over the types reloads the shared table's address and spills its counter.
-#pragma GCC unroll 5
-    for (int p = Knight; p <= King; ++p) {
-        const Square* list = pieceList[by][p];
-        for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
-            Square s = list[slot];
-            int    k = attackIndex(s, target);
-            if (!((attackTables.mask[k] >> p) & 1u))
-                continue;
-            if (!isSlider(p))
-                return true;
-            int d = attackTables.step[k];
-            for (s += d; s != target; s += d)
-                if (!squares[s].isEmpty())
-                    goto blocked;
-            return true;
-        blocked:;
-        }
-    }
-    // Pawns that capture onto the target stand one rank behind it, from its point of view.
-    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
-    const Square       behind = target - pawnPush(by);
-    const Square       a      = behind - 1;
-    const Square       b      = behind + 1;
-    if (!isOffBoard(a) && (squares[a].raw() & 0x0F) == pawn)
-        return true;
-    if (!isOffBoard(b) && (squares[b].raw() & 0x0F) == pawn)
-        return true;
-    return false;
-}
-
-bool Board::isAttackedWithout(Color by, Square target, Square vacant) const {
-    for (int p = Knight; p <= King; ++p) {
-        for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
-            Square    s = pieceList[by][p][slot];
-            const int k = attackIndex(s, target);
-            if (!((attackTables.mask[k] >> p) & 1u))
-                continue;
-            if (!isSlider(p))
-                return true;
-            const int d       = attackTables.step[k];
-            bool      blocked = false;
-            for (s += d; s != target && !blocked; s += d)
-                blocked = s != vacant && !squares[s].isEmpty();
-            if (!blocked)
-                return true;
-        }
-    }
-    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
-    const Square       behind = target - pawnPush(by);
-    for (Square s : {behind - 1, behind + 1})
-        if (!isOffBoard(s) && (squares[s].raw() & 0x0F) == pawn)
-            return true;
-    return false;
-}
-
-// Whether the first piece on the line from the king through the vacated square is an enemy
-// slider moving along that line.
-bool Board::sliderBehind(Color mover, Square king, Square vacated) const {
-    const int d = stepBetween(king, vacated);
-    Square    s = king + d;
-    while (!isOffBoard(s) && squares[s].isEmpty())
-        s += d;
-    if (isOffBoard(s) || squares[s].color() == mover)
-        return false;
-    const PieceType t = squares[s].type();
-    const bool diagonal = d == 15 || d == 17 || d == -15 || d == -17;
-    return t == Queen || t == (diagonal ? Bishop : Rook);
 }
 
 bool Board::isConsistent() const {

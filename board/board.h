@@ -141,7 +141,7 @@ public:
     bool isConsistent() const;
 
     // clang-format off
-    ZobristKeys        zobrist;
+    ZobristTables      zobrist;
     Move               killerMoves[KillerDepths][2];
     std::uint32_t      nodeCount;
     PieceLists         pieceList;
@@ -158,7 +158,12 @@ public:
     std::int32_t       pawnFileScore[2];
     std::uint8_t       pawnsOnFile[2][8];
     Piece              squares[128];
-    Node               nodes[NodeCapacity];
+    // In a union only so that construction leaves the Nodes to resetNodes, which writes
+    // them all in a few block copies, instead of first constructing each in turn: field by
+    // field, each store checked, in a sanitized build.
+    union {
+        Node           nodes[NodeCapacity];
+    };
     std::int32_t       top;
     TimeControl        timeControl;
     TranspositionTable transpositionTable;

@@ -40,7 +40,7 @@ void Board::play(Move m) {
     // again after each.
     const std::int32_t level = top;
     const Node&        p    = nodes[level];
-    const ZobristKeys& z    = zobrist;
+    const auto&        z    = zobrist;
     const int          s    = p.sideToMove;
     const int          o    = s ^ 1;
     const int          kind = m.kind();

@@ -223,6 +223,80 @@ MoveList Board::listMoves(const SideLists& lists) const {
     return moves;
 }
 
+// The attack tests, here with the generator rather than with the Board's setup: they compare
+// squares and pieces only, and the fuzz build traces none of this file's comparisons.
+bool Board::isAttacked(Color by, Square target) const {
+    // Unrolled, each type's pass is code of its own, with its bit and whether it slides
+    // known: a loop over the types reloads the shared table's address and spills its counter.
+#pragma GCC unroll 5
+    for (int p = Knight; p <= King; ++p) {
+        const Square* list = pieceList[by][p];
+        for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
+            Square s = list[slot];
+            int    k = attackIndex(s, target);
+            if (!((attackTables.mask[k] >> p) & 1u))
+                continue;
+            if (!isSlider(p))
+                return true;
+            int d = attackTables.step[k];
+            for (s += d; s != target; s += d)
+                if (!squares[s].isEmpty())
+                    goto blocked;
+            return true;
+        blocked:;
+        }
+    }
+    // Pawns that capture onto the target stand one rank behind it, from its point of view.
+    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
+    const Square       behind = target - pawnPush(by);
+    const Square       a      = behind - 1;
+    const Square       b      = behind + 1;
+    if (!isOffBoard(a) && (squares[a].raw() & 0x0F) == pawn)
+        return true;
+    if (!isOffBoard(b) && (squares[b].raw() & 0x0F) == pawn)
+        return true;
+    return false;
+}
+
+bool Board::isAttackedWithout(Color by, Square target, Square vacant) const {
+    for (int p = Knight; p <= King; ++p) {
+        for (int slot = 0, n = pieceCount[by][p]; slot < n; ++slot) {
+            Square    s = pieceList[by][p][slot];
+            const int k = attackIndex(s, target);
+            if (!((attackTables.mask[k] >> p) & 1u))
+                continue;
+            if (!isSlider(p))
+                return true;
+            const int d       = attackTables.step[k];
+            bool      blocked = false;
+            for (s += d; s != target && !blocked; s += d)
+                blocked = s != vacant && !squares[s].isEmpty();
+            if (!blocked)
+                return true;
+        }
+    }
+    const std::uint8_t pawn   = static_cast<std::uint8_t>((Pawn << 1) | by);
+    const Square       behind = target - pawnPush(by);
+    for (Square s : {behind - 1, behind + 1})
+        if (!isOffBoard(s) && (squares[s].raw() & 0x0F) == pawn)
+            return true;
+    return false;
+}
+
+// Whether the first piece on the line from the king through the vacated square is an enemy
+// slider moving along that line.
+bool Board::sliderBehind(Color mover, Square king, Square vacated) const {
+    const int d = stepBetween(king, vacated);
+    Square    s = king + d;
+    while (!isOffBoard(s) && squares[s].isEmpty())
+        s += d;
+    if (isOffBoard(s) || squares[s].color() == mover)
+        return false;
+    const PieceType t = squares[s].type();
+    const bool diagonal = d == 15 || d == 17 || d == -15 || d == -17;
+    return t == Queen || t == (diagonal ? Bishop : Rook);
+}
+
 UntracedMoves::UntracedMoves(Board& b) : board(b), nodeCount(b.nodeCount) {
     std::memcpy(slots, board.pieceList, sizeof slots);
 }

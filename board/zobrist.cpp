@@ -21,7 +21,7 @@ void ZobristKeys::drawKeys() {
         key = nextKey();
 }
 
-const ZobristKeys& ZobristKeys::standard() {
+const ZobristTables& ZobristKeys::standard() {
     static const ZobristKeys keys = [] {
         ZobristKeys drawn;
         drawn.drawKeys();

@@ -10,13 +10,21 @@ namespace brindlefox {
 // writes through it all the same.
 class DebugLog {
 public:
-    void open() { file.open("game.log", std::ios::app); }
-    void close() { file.close(); }
-    bool isOpen() const { return file.is_open(); }
+    DebugLog() = default;
+    // The lines go to stream instead of the file, while open, and unflushed: a harness that
+    // runs session after session in one process would otherwise spend a system call on every
+    // word read.
+    explicit DebugLog(std::ostream* stream) : diverted(stream) {}
+
+    void open();
+    void close();
+    bool isOpen() const { return diverted ? divertedOpen : file.is_open(); }
     void write(const std::string& line);
 
 private:
     std::ofstream file;
+    std::ostream* diverted     = nullptr;
+    bool          divertedOpen = false;
 };
 
 // Every line for the interface ends and is flushed at once: it may be waiting for it.

@@ -308,6 +308,7 @@ static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
     // leaves out legal moves only: the others are still made and refused as without it, so
     // that a list of every legal move searches what no list searches.
     std::vector<Move> legal;
+    legal.reserve(static_cast<std::size_t>(list.count));
     {
         UntracedMoves untraced(board);
         for (int i = 0; i < list.count; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct SessionLimits {
     std::int32_t tableEntries   = TranspositionTable::DefaultEntryCount;
     int          maxSearchDepth = MaxDepthUnlimited;
     int          maxTableMiB    = 1 << 30;  // larger tables fail as if memory ran out
+    // Where the session's game.log lines go instead of the file (see DebugLog); none: the file.
+    std::ostream* debugLog = nullptr;
 };
 
 }  // namespace brindlefox

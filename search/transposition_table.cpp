@@ -62,10 +62,11 @@ TranspositionTable::TranspositionTable(std::int32_t entries_)
 void TranspositionTable::resize(std::int32_t entries_) { *this = TranspositionTable(entries_); }
 
 int TranspositionTable::permilleUsed() const {
-    const int sample = std::min(entryCount, 1000);
-    int       used   = 0;
+    const int            sample = std::min(entryCount, 1000);
+    const Transposition* first  = entries.get();
+    int                  used   = 0;
     for (int i = 0; i < sample; ++i)
-        used += entries[i].hashKey != 0;
+        used += first[i].hashKey != 0;
     return used * 1000 / sample;
 }
 

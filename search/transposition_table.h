@@ -38,12 +38,12 @@ public:
     // entry, and an all-zero entry, as the table starts and as clear leaves it, reads as
     // empty.
     const Transposition& probe(std::uint64_t key) const {
-        const Transposition& e = entries[slotFor(key)];
+        const Transposition& e = entries.get()[slotFor(key)];
         return key != 0 && e.hashKey == key ? e : emptyEntry;
     }
     void store(std::uint64_t key, int score, BoundKind bound, int depth, Move move) {
         written          = true;
-        Transposition& e = entries[slotFor(key)];
+        Transposition& e = entries.get()[slotFor(key)];
         e.hashKey = key;
         e.score   = score;
         e.bound   = bound;
@@ -53,7 +53,7 @@ public:
     // Starts fetching a slot that is about to be probed; the table is far larger than the
     // caches. A 20-byte entry can straddle two cache lines: fetch both.
     void prefetch(std::uint64_t key) const {
-        const char* entry = reinterpret_cast<const char*>(&entries[slotFor(key)]);
+        const char* entry = reinterpret_cast<const char*>(entries.get() + slotFor(key));
         __builtin_prefetch(entry);
         __builtin_prefetch(entry + sizeof(Transposition) - 1);
     }
@@ -68,6 +68,7 @@ private:
         std::size_t mappedBytes = 0;
         void        operator()(Transposition* p) const;
     };
+    // Read through get(): the checked build's operator[] tests the pointer at every probe.
     using Entries = std::unique_ptr<Transposition[], Release>;
     static Entries allocateEntries(std::size_t count);
 

@@ -126,8 +126,8 @@ struct GoRequest {
 
 UciSession::UciSession(std::istream& input, std::ostream& output, std::string name,
                        SessionLimits sessionLimits, bool liveInput)
-    : Board(sessionLimits.tableEntries), out(output), reader(*input.rdbuf(), liveInput),
-      engineName(std::move(name)), limits(sessionLimits) {
+    : Board(sessionLimits.tableEntries), debugLog(sessionLimits.debugLog), out(output),
+      reader(*input.rdbuf(), liveInput), engineName(std::move(name)), limits(sessionLimits) {
     setStartPosition();
 }
 

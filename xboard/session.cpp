@@ -30,8 +30,8 @@ const char* const castlingWords[] = {"O-O-O", "O-O"};  // by CastlingSide
 
 XboardSession::XboardSession(std::istream& input, std::ostream& output, SessionLimits sessionLimits,
                              bool liveInput)
-    : Board(sessionLimits.tableEntries), printer(output), in(&input), out(output),
-      limits(sessionLimits), lines(*input.rdbuf(), liveInput) {
+    : Board(sessionLimits.tableEntries), debugLog(sessionLimits.debugLog), printer(output),
+      in(&input), out(output), limits(sessionLimits), lines(*input.rdbuf(), liveInput) {
     // A position from the start, so that a move or go before new has kings to work with.
     setStartPosition();
 }

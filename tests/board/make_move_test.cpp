@@ -13,7 +13,7 @@ namespace brindlefox {
 namespace {
 
 using test::sq;
-using KeyTerms = std::function<std::uint64_t(const ZobristKeys&)>;
+using KeyTerms = std::function<std::uint64_t(const ZobristTables&)>;
 
 // Colour and type of a square as a FEN letter, ' ' when empty.
 char letterAt(const Board& b, Square s) {
@@ -41,7 +41,7 @@ struct KindCase {
     KeyTerms                                  keyTerms; // beyond the common ones
 };
 
-std::uint64_t pk(const ZobristKeys& z, Color c, PieceType t, const char* s) {
+std::uint64_t pk(const ZobristTables& z, Color c, PieceType t, const char* s) {
     return z.pieceKeys[c][t][sq(s)];
 }
 
@@ -53,82 +53,82 @@ const std::vector<KindCase>& kindCases() {
     static const std::vector<KindCase> cases = {
         {"quiet", test::StartFen.c_str(), "g1f3", Quiet, 1, NoSquare, 0xF, 0, ' ',
          {{"g1", ' '}, {"f3", 'N'}},
-         [](const ZobristKeys& z) { return pk(z, White, Knight, "g1") ^ pk(z, White, Knight, "f3"); }},
+         [](const ZobristTables& z) { return pk(z, White, Knight, "g1") ^ pk(z, White, Knight, "f3"); }},
         {"double push", test::StartFen.c_str(), "e2e4", DoublePush, 0, sq("e3"), 0xF, 0, ' ',
          {{"e2", ' '}, {"e3", ' '}, {"e4", 'P'}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, Pawn, "e2") ^ pk(z, White, Pawn, "e4") ^ z.enPassantKeys[sq("e3")];
          }},
         {"single push", "4k3/8/8/8/8/8/4P3/4K3 w - - 9 1", "e2e3", Quiet, 0, NoSquare, 0, 0, ' ',
          {{"e2", ' '}, {"e3", 'P'}},
-         [](const ZobristKeys& z) { return pk(z, White, Pawn, "e2") ^ pk(z, White, Pawn, "e3"); }},
+         [](const ZobristTables& z) { return pk(z, White, Pawn, "e2") ^ pk(z, White, Pawn, "e3"); }},
         {"capture", test::KiwipeteFen.c_str(), "e2a6", Capture, 0, NoSquare, 0xF, 0, 'b',
          {{"e2", ' '}, {"a6", 'B'}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, Bishop, "e2") ^ pk(z, White, Bishop, "a6") ^ pk(z, Black, Bishop, "a6");
          }},
         {"white en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", EnPassant, 0, NoSquare, 0, 0, 'p',
          {{"e5", ' '}, {"d5", ' '}, {"d6", 'P'}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, Pawn, "e5") ^ pk(z, White, Pawn, "d6") ^ pk(z, Black, Pawn, "d5");
          }},
         {"black en passant", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", EnPassant, 0, NoSquare, 0, 0, 'P',
          {{"e4", ' '}, {"d4", ' '}, {"d3", 'p'}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, Black, Pawn, "e4") ^ pk(z, Black, Pawn, "d3") ^ pk(z, White, Pawn, "d4");
          }},
         {"white king side", CastlingFen, "e1g1", CastleKingSide, 1, NoSquare, 0xC, 1, ' ',
          {{"e1", ' '}, {"f1", 'R'}, {"g1", 'K'}, {"h1", ' '}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, King, "e1") ^ pk(z, White, King, "g1") ^ pk(z, White, Rook, "h1")
                   ^ pk(z, White, Rook, "f1") ^ z.castlingKeys[1] ^ z.castlingKeys[0];
          }},
         {"white queen side", CastlingFen, "e1c1", CastleQueenSide, 1, NoSquare, 0xC, 1, ' ',
          {{"a1", ' '}, {"b1", ' '}, {"c1", 'K'}, {"d1", 'R'}, {"e1", ' '}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, King, "e1") ^ pk(z, White, King, "c1") ^ pk(z, White, Rook, "a1")
                   ^ pk(z, White, Rook, "d1") ^ z.castlingKeys[1] ^ z.castlingKeys[0];
          }},
         {"black king side", BlackCastlingFen, "e8g8", CastleKingSide, 4, NoSquare, 0x3, 2, ' ',
          {{"e8", ' '}, {"f8", 'r'}, {"g8", 'k'}, {"h8", ' '}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, Black, King, "e8") ^ pk(z, Black, King, "g8") ^ pk(z, Black, Rook, "h8")
                   ^ pk(z, Black, Rook, "f8") ^ z.castlingKeys[3] ^ z.castlingKeys[2];
          }},
         {"black queen side", BlackCastlingFen, "e8c8", CastleQueenSide, 4, NoSquare, 0x3, 2, ' ',
          {{"a8", ' '}, {"b8", ' '}, {"c8", 'k'}, {"d8", 'r'}, {"e8", ' '}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, Black, King, "e8") ^ pk(z, Black, King, "c8") ^ pk(z, Black, Rook, "a8")
                   ^ pk(z, Black, Rook, "d8") ^ z.castlingKeys[3] ^ z.castlingKeys[2];
          }},
         {"promotion", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", PromoteQueen, 0, NoSquare, 0, 0, ' ',
          {{"b7", ' '}, {"b8", 'Q'}},
-         [](const ZobristKeys& z) { return pk(z, White, Pawn, "b7") ^ pk(z, White, Queen, "b8"); }},
+         [](const ZobristTables& z) { return pk(z, White, Pawn, "b7") ^ pk(z, White, Queen, "b8"); }},
         {"under-promotion", "4k3/8/8/8/8/8/1p6/4K3 b - - 0 1", "b2b1n", PromoteKnight, 0, NoSquare, 0, 0, ' ',
          {{"b2", ' '}, {"b1", 'n'}},
-         [](const ZobristKeys& z) { return pk(z, Black, Pawn, "b2") ^ pk(z, Black, Knight, "b1"); }},
+         [](const ZobristTables& z) { return pk(z, Black, Pawn, "b2") ^ pk(z, Black, Knight, "b1"); }},
         {"capture-promotion on a rook corner", "r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1", "b7a8q",
          CapturePromoteQueen, 0, NoSquare, 0, 0, 'r',
          {{"b7", ' '}, {"a8", 'Q'}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, Pawn, "b7") ^ pk(z, White, Queen, "a8") ^ pk(z, Black, Rook, "a8")
                   ^ z.castlingKeys[2];
          }},
         {"capture-promotion without the right", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8n",
          CapturePromoteKnight, 0, NoSquare, 0, 0, 'r',
          {{"b7", ' '}, {"a8", 'N'}},
-         [](const ZobristKeys& z) {
+         [](const ZobristTables& z) {
              return pk(z, White, Pawn, "b7") ^ pk(z, White, Knight, "a8") ^ pk(z, Black, Rook, "a8");
          }},
         {"null move", "4k3/8/8/8/4P3/8/8/4K3 b - e3 5 10", "", Null, 6, NoSquare, 0, 0, ' ',
          {{"e4", 'P'}, {"e8", 'k'}},
-         [](const ZobristKeys&) { return std::uint64_t{0}; }},
+         [](const ZobristTables&) { return std::uint64_t{0}; }},
         {"null move keeps the rights", CastlingFen, "", Null, 1, NoSquare, 0xF, 0, ' ',
          {{"e1", 'K'}, {"h1", 'R'}},
-         [](const ZobristKeys&) { return std::uint64_t{0}; }},
+         [](const ZobristTables&) { return std::uint64_t{0}; }},
         {"clock wraps", "4k3/8/8/8/8/8/8/4K2R w - - 255 1", "h1h2", Quiet, 0, NoSquare, 0, 0, ' ',
          {{"h1", ' '}, {"h2", 'R'}},
-         [](const ZobristKeys& z) { return pk(z, White, Rook, "h1") ^ pk(z, White, Rook, "h2"); }},
+         [](const ZobristTables& z) { return pk(z, White, Rook, "h1") ^ pk(z, White, Rook, "h2"); }},
     };
     return cases;
 }
@@ -341,13 +341,13 @@ TEST(MakeUnmake, CastlingRightsAndKeys) {
         b.setFromFen(c.fen);
         const Move m = test::findMove(b, c.move);
         ASSERT_NE(m, NullMove) << c.why;
-        const Node         parent = b.currentNode();
-        const Piece        mover  = b.squares[m.from()];
-        const Piece        target = b.squares[m.to()];
-        const ZobristKeys& z      = b.zobrist;
-        std::uint64_t      expect = parent.hashKey ^ commonKeyTerms(b, parent)
-                               ^ z.pieceKeys[mover.color()][mover.type()][m.from()]
-                               ^ z.pieceKeys[mover.color()][mover.type()][m.to()];
+        const Node           parent = b.currentNode();
+        const Piece          mover  = b.squares[m.from()];
+        const Piece          target = b.squares[m.to()];
+        const ZobristTables& z      = b.zobrist;
+        std::uint64_t        expect = parent.hashKey ^ commonKeyTerms(b, parent)
+                                 ^ z.pieceKeys[mover.color()][mover.type()][m.from()]
+                                 ^ z.pieceKeys[mover.color()][mover.type()][m.to()];
         if (!target.isEmpty())
             expect ^= z.pieceKeys[target.color()][target.type()][m.to()];
         for (int f : c.clearedFlags)

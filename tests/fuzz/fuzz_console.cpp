@@ -12,7 +12,7 @@ using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    readProcessorTimeFromTheWallClock();
+    readTheClocksCoarsely();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.session.tableEntries   = 1024;
     limits.session.maxSearchDepth = 1;  // as in the xboard target
     limits.session.maxTableMiB    = 1;
+    limits.session.debugLog       = &discardedLog();
     const int status = runConsole(in, out, limits);
     require(status == 0, "console ended with a failure status");
     require(out.str().rfind("Brindlefox 2.0.0 RX\n", 0) == 0, "start-up report missing");

@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
+#include <streambuf>
 
 namespace brindlefox::fuzz {
 
 namespace {
 
 // Never destroyed, so that the exit handler that removes the directory can still name it.
-// The sessions write game.log there through a link to /dev/null, made with the directory:
+// A game.log written there goes through a link to /dev/null, made with the directory:
 // nothing reads the log back, and a write to the disk for every line cost the xboard
 // target a sixth of its time.
 const std::string& scratchDirectory() {
@@ -34,6 +36,16 @@ const std::string& scratchDirectory() {
 }
 
 }  // namespace
+
+std::ostream& discardedLog() {
+    struct Discarding : std::streambuf {
+        int_type        overflow(int_type ch) override { return traits_type::not_eof(ch); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    static Discarding   buffer;
+    static std::ostream stream(&buffer);
+    return stream;
+}
 
 InScratchDirectory::InScratchDirectory() : home(open(".", O_RDONLY | O_DIRECTORY)) {
     if (home < 0 || chdir(scratchDirectory().c_str()) != 0)

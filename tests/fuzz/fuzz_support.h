@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+
+#include <time.h>
 
 #include "board/board.h"
 #include "search/time_control.h"
@@ -39,22 +42,35 @@ void requireEveryLine(const std::string& output, Form isForm) {
     }
 }
 
-// The searches read the processor clock from the wall clock instead: std::clock is a system
-// call at every reading, and for a job on a processor of its own the two agree (the stop
-// test takes the larger of them anyway).
-inline void readProcessorTimeFromTheWallClock() {
-    TimeControl::readClock = TimeControl::readWallClock;
+// The searches read both clocks from the kernel's coarse monotonic clock: std::clock is a
+// system call at every reading, and even the fine wall clock, read a few times for every
+// root move, cost the xboard target a thirtieth of its time. Its grain of a few milliseconds
+// is no coarser than the limits a fuzz run can wait for, and for a job on a processor of
+// its own processor and wall time agree (the stop test takes the larger of them anyway).
+inline std::int64_t coarseClock() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
+inline void readTheClocksCoarsely() {
+    TimeControl::readClock     = coarseClock;
+    TimeControl::readWallClock = coarseClock;
 }
 
 inline std::string asText(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// Runs one input in a scratch directory of the process's own, so that game.log never lands
-// in the working tree and parallel jobs do not share one. The directory is left again
-// afterwards, as libFuzzer writes its corpus and findings relative to where it started.
-// There game.log is a link to /dev/null, so that long runs neither fill nor wait for the
-// disk.
+// A stream that takes every line and keeps none, for the sessions' game.log: written as the
+// engine writes it, without the file's flush, a system call, for every word read.
+std::ostream& discardedLog();
+
+// Runs one input in a scratch directory of the process's own, so that a game.log written
+// after all (the targets give their sessions' logs discardedLog) never lands in the working
+// tree and parallel jobs do not share one. The directory is left again afterwards, as
+// libFuzzer writes its corpus and findings relative to where it started. There game.log is
+// a link to /dev/null, so that long runs neither fill nor wait for the disk.
 class InScratchDirectory {
 public:
     InScratchDirectory();

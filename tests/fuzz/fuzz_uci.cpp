@@ -16,7 +16,7 @@ using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    readProcessorTimeFromTheWallClock();
+    readTheClocksCoarsely();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Two plies: of the protocol targets, this one reaches the search's inner nodes.
         limits.maxSearchDepth = 2;
         limits.maxTableMiB    = 1;
+        limits.debugLog       = &discardedLog();
         UciSession session(in, out, "Brindlefox", limits);
         session.run();
         requireSound(session, "after the UCI loop");

@@ -14,7 +14,7 @@ using namespace brindlefox;
 using namespace brindlefox::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    readProcessorTimeFromTheWallClock();
+    readTheClocksCoarsely();
     const InScratchDirectory scratch;
     std::istringstream       in(asText(data, size));
     std::ostringstream       out;
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // One ply: the session searches after every move an input plays, and the search's
         // inner nodes are the UCI target's to reach, with the same game history behind them.
         limits.maxSearchDepth = 1;
+        limits.debugLog       = &discardedLog();
         XboardSession session(in, out, limits);
         session.run();
         requireSound(session, "after the protocol loop");

@@ -168,6 +168,10 @@ inline bool isCoordinateMove(std::string_view text) {
 
 // The forms of every line xboard mode writes.
 inline bool isXboardLine(std::string_view line) {
+    // A thinking line, most of the output, tested first: no form below that could refuse it
+    // has a digit in its fourth column.
+    if (line.size() >= 40 && line[3] >= '0' && line[3] <= '9')
+        return true;
     static const char* const fixed[] = {
         "",
         "feature setboard=1",
@@ -195,11 +199,11 @@ inline bool isXboardLine(std::string_view line) {
         || startsWith(line, "Error (unsupported variant): ")
         || startsWith(line, "stat01: "))
         return true;
-    // The diagram, the time line, the thinking header and the thinking lines.
+    // The diagram, the thinking header, and the time line, the one form found by a search
+    // along the line.
     return startsWith(line, "     +---") || startsWith(line, "       a   b")
         || (startsWith(line, "   ") && line.size() > 4 && line[4] == ' ')
-        || contains(line, " seconds alocated to play") || startsWith(line, " ply ")
-        || (line.size() >= 40 && line[3] >= '0' && line[3] <= '9');
+        || startsWith(line, " ply ") || contains(line, " seconds alocated to play");
 }
 
 }  // namespace brindlefox::fuzz

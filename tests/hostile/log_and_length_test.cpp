@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -67,6 +68,27 @@ TEST(DebugLog, AReadOnlyDirectoryChangesNothingOnStandardOutput) {
     if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
         GTEST_SKIP() << "cannot run as an unprivileged user here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the protocol output differed with a read-only directory";
+}
+
+// A harness's stream in place of the file: the same lines while open, none after the
+// close, no file, and standard output as with the file.
+TEST(DebugLog, AStreamGivenForTheLogTakesTheFilesLines) {
+    const auto normal = runXboard(session);
+    std::remove("game.log");
+    std::istringstream in(session + "ping 2\n");  // after quit: never read, never logged
+    std::ostringstream out, log;
+    SessionLimits      limits;
+    limits.tableEntries   = 4096;
+    limits.maxSearchDepth = 1;
+    limits.debugLog       = &log;
+    XboardSession s(in, out, limits);
+    s.printer.show = false;
+    s.run();
+    EXPECT_FALSE(s.debugLog.isOpen());
+    s.debugLog.write("after the close");
+    EXPECT_EQ(out.str(), normal.out);
+    EXPECT_EQ(lines(log.str()), normal.log);
+    EXPECT_FALSE(std::filesystem::exists("game.log"));
 }
 
 TEST(LongGames, PastAThousandPliesAndUpToTheNodeStack) {
