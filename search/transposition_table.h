@@ -24,8 +24,8 @@ public:
     void clear();
     // A large table's pages come from the kernel, zeroed, when the search first touches
     // each; this has it hand them all over now instead, for a caller that times the search
-    // alone or that is waited for while idle. The entries stay as they are. Once something
-    // was stored there is nothing left worth taking.
+    // alone. The entries stay as they are. Once something was stored there is nothing left
+    // worth taking.
     void takePages();
     // The low 32 bits of the key modulo the entry count, by multiplication rather than a
     // division on every probe.

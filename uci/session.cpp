@@ -195,7 +195,7 @@ bool UciSession::execute(const std::string& line) {
     else if (command == "debug")
         setDebug(args);
     else if (command == "isready")
-        answerReady();
+        say("readyok");
     else if (command == "setoption")
         setOption(args);
     else if (command == "ucinewgame")
@@ -224,13 +224,6 @@ void UciSession::identify() {
     say("option name Ponder type check default false");
     say("option name UCI_Chess960 type check default false");
     say("uciok");
-}
-
-// A GUI waits for readyok before its first go: the table's pages are had from the kernel
-// now rather than at the cost of that search's time.
-void UciSession::answerReady() {
-    transpositionTable.takePages();
-    say("readyok");
 }
 
 void UciSession::setDebug(const std::vector<std::string>& args) {

@@ -79,7 +79,6 @@ private:
     LineReader::Status nextLine(std::string& line, bool wait);
     bool               execute(const std::string& line);  // false on quit
     void               identify();
-    void               answerReady();
     void               setDebug(const std::vector<std::string>& args);
     void               setOption(const std::vector<std::string>& args);
     void               setHash(const std::string& value);

@@ -156,12 +156,8 @@ bool XboardSession::execute(const std::string& word) {
         Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
-        if (r == Read::Ok) {
-            // The GUI waits for the pong: the table's pages are had from the kernel now,
-            // not in the first search's time.
-            transpositionTable.takePages();
+        if (r == Read::Ok)
             say("pong " + std::to_string(n));
-        }
     } else if (word == "level") {
         Read r = readNumber(word, n);
         if (r != Read::Ok)
