@@ -404,6 +404,10 @@ bool XboardSession::interruptSearch() {
 }
 
 void XboardSession::searchingRootMove(Board& board, const RootMoveFigures& figures) {
+    // Only analysis answers "." with the status; a game's searches would work out the move's
+    // notation for nothing.
+    if (!analysing)
+        return;
     status.searched   = true;
     status.depth      = figures.depth;
     status.number     = figures.number;
