@@ -267,13 +267,20 @@ void UciSession::setOption(const std::vector<std::string>& args) {
         info("unknown option: " + shown(name));
 }
 
+// A spin option's value within its range, or an info string that says what it takes.
+bool UciSession::readSpin(const std::string& value, std::int64_t low, std::int64_t high,
+                          const std::string& takes, std::int64_t& result) {
+    if (readInteger(value, result) && result >= low && result <= high)
+        return true;
+    info(takes + " from " + std::to_string(low) + " to " + std::to_string(high)
+         + (value.empty() ? "" : ", not " + shown(value)));
+    return false;
+}
+
 void UciSession::setHash(const std::string& value) {
     std::int64_t mib = 0;
-    if (!readInteger(value, mib) || mib < 1 || mib > MaxHashMiB) {
-        info("Hash takes a whole number of MiB from 1 to " + std::to_string(MaxHashMiB)
-             + (value.empty() ? "" : ", not " + shown(value)));
+    if (!readSpin(value, 1, MaxHashMiB, "Hash takes a whole number of MiB", mib))
         return;
-    }
     const auto entries =
         static_cast<std::int32_t>(mib * (1 << 20) / std::int64_t{sizeof(Transposition)});
     bool had = mib <= limits.maxTableMiB;
@@ -295,21 +302,16 @@ void UciSession::setHash(const std::string& value) {
 
 void UciSession::setMoveOverhead(const std::string& value) {
     std::int64_t ms = 0;
-    if (!readInteger(value, ms) || ms < 0 || ms > MaxMoveOverhead) {
-        info("Move Overhead takes a whole number of milliseconds from 0 to "
-             + std::to_string(MaxMoveOverhead) + (value.empty() ? "" : ", not " + shown(value)));
+    if (!readSpin(value, 0, MaxMoveOverhead, "Move Overhead takes a whole number of milliseconds",
+                  ms))
         return;
-    }
     moveOverhead = static_cast<int>(ms);
 }
 
 void UciSession::setMultiPV(const std::string& value) {
     std::int64_t lines = 0;
-    if (!readInteger(value, lines) || lines < 1 || lines > MaxMultiPV) {
-        info("MultiPV takes a whole number from 1 to " + std::to_string(MaxMultiPV)
-             + (value.empty() ? "" : ", not " + shown(value)));
+    if (!readSpin(value, 1, MaxMultiPV, "MultiPV takes a whole number", lines))
         return;
-    }
     multiPV = static_cast<int>(lines);
 }
 

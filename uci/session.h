@@ -81,6 +81,8 @@ private:
     void               identify();
     void               setDebug(const std::vector<std::string>& args);
     void               setOption(const std::vector<std::string>& args);
+    bool               readSpin(const std::string& value, std::int64_t low, std::int64_t high,
+                                const std::string& takes, std::int64_t& result);
     void               setHash(const std::string& value);
     void               setMoveOverhead(const std::string& value);
     void               setMultiPV(const std::string& value);
