@@ -201,6 +201,21 @@ void copyPosition(const From& from, To& to) {
 }  // namespace
 
 void Board::backUp(PositionBackup& backup) const { copyPosition(*this, backup); }
+
+void Board::setPositionOf(const Board& other) {
+    copyBytes(other.squares, squares);
+    copyBytes(other.pieceList, pieceList);
+    copyBytes(other.pieceCount, pieceCount);
+    copyBytes(other.pieceTotal, pieceTotal);
+    copyBytes(other.occupied, occupied);
+    copyBytes(other.pieceScore, pieceScore);
+    copyBytes(other.pawnFileScore, pawnFileScore);
+    copyBytes(other.pawnsOnFile, pawnsOnFile);
+    copyBytes(other.castlingRook, castlingRook);
+    chess960 = other.chess960;
+    nodes[0] = other.currentNode();
+    top      = 0;
+}
 void Board::restore(const PositionBackup& backup) { copyPosition(backup, *this); }
 
 void Board::clearKillers() {

@@ -44,6 +44,10 @@ public:
     // The position and its line of Nodes, kept and put back.
     void backUp(PositionBackup& backup) const;
     void restore(const PositionBackup& backup);
+    // The position other stands in, alone: its current Node becomes this Board's first,
+    // without the line of Nodes that led to it, so that the whole stack is room ahead. The
+    // pieces keep their list slots, and so the order of generated moves.
+    void setPositionOf(const Board& other);
     // Reads FEN text as it stands, leniently; callers with outside text use setPosition.
     void setFromFen(std::string fen);
     // Checks the text first: sets the position and returns true only for a legal setup,

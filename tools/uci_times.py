@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures Brindlefox in UCI mode: wall time from stop to bestmove, from isready to readyok
 while it searches, from go movetime 1000 to bestmove, and from quit to the end of the process
-while it searches; with --cost, the processor time of UCI go depth searches against xboard sd
+while it searches; with --perft, from stop to the answer during go perft 9 and from the end of
+input to the end of the process during one; with --cost, the processor time of UCI go depth searches against xboard sd
 searches of the same benchmark positions, which make the same moves, so that the difference
 is what reading input during the search costs.
 
@@ -105,6 +106,28 @@ def latencies(args, pin):
     print("%-28s %.2f" % ("quit to the end (ms):", quit_time * 1000))
 
 
+def perft_latencies(args, pin):
+    """go perft 9 runs for minutes: stop ends it with an info string, the end of input ends
+    the program."""
+    stops, ends = [], []
+    for _ in range(args.turns):
+        engine = Engine(args.engine, pin)
+        engine.send("uci")
+        engine.until(lambda l: l == "uciok")
+        engine.send("go perft 9")
+        time.sleep(0.3)
+        stops.append(engine.timed("stop", lambda l: l == "info string perft stopped"))
+        engine.send("go perft 9")
+        time.sleep(0.3)
+        start = time.monotonic()
+        engine.proc.stdin.close()
+        engine.proc.wait()
+        ends.append(time.monotonic() - start)
+    print("UCI go perft 9, %d turns, %d process(es) on one processor" % (args.turns, args.shared))
+    summary("stop to the info string", stops)
+    summary("end of input to the exit", ends)
+
+
 def benchmark_positions(depth_change):
     rows = re.findall(r'\{"([^"]+)",\s*"([^"]+)",\s*(\d+)\}', open(POSITIONS).read())
     return [(name, fen, int(depth) + depth_change) for name, fen, depth in rows]
@@ -206,6 +229,8 @@ def main():
     p.add_argument("--cpu", default="1", help="the processor for --shared and --cost")
     p.add_argument("--cost", action="store_true",
                    help="processor time of go depth against sd instead of answer times")
+    p.add_argument("--perft", action="store_true",
+                   help="stop and the end of input during go perft 9 instead of a search")
     p.add_argument("--rounds", type=int, default=5, help="--cost: runs of each, alternating")
     p.add_argument("--bench", help="--cost: the search benchmark to set the rates beside")
     p.add_argument("--warm", action="store_true",
@@ -219,7 +244,12 @@ def main():
     busy = [subprocess.Popen(pin + [sys.executable, "-c", "while True: pass"])
             for _ in range(args.shared - 1)]
     try:
-        cost(args, pin) if args.cost else latencies(args, pin)
+        if args.cost:
+            cost(args, pin)
+        elif args.perft:
+            perft_latencies(args, pin)
+        else:
+            latencies(args, pin)
     finally:
         for b in busy:
             b.kill()

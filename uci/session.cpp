@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 #include <limits>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <type_traits>
@@ -333,20 +334,32 @@ void UciSession::setChess960(const std::string& value) {
     readSwitch("UCI_Chess960", value, chess960);
 }
 
-void UciSession::countLeaves(const std::vector<std::string>& args) {
+bool UciSession::countLeaves(const std::vector<std::string>& args) {
     std::int64_t depth = 0;
     if (args.size() < 2 || !readInteger(args[1], depth) || depth < 1 || depth >= NodeCapacity) {
         info("go perft takes a depth from 1 to " + std::to_string(NodeCapacity - 1)
              + (args.size() < 2 ? "" : ", not " + shown(args[1])));
-        return;
+        return true;
     }
     // A harness's depth limit holds the count too.
     depth = std::min<std::int64_t>(depth, limits.maxSearchDepth);
-    const std::uint64_t total =
-        divide(*this, static_cast<int>(depth), [&](Move m, std::uint64_t leaves) {
-            say(moveToText(*this, m) + ": " + std::to_string(leaves));
-        });
-    say("Nodes: " + std::to_string(total));
+    // Counted on a Board of its own that holds the position alone, so that a long game's
+    // Nodes leave the count its whole depth. The input is read as during a search.
+    const auto scratch = std::make_unique<Board>(1);
+    Board&     board   = *scratch;
+    board.setPositionOf(*this);
+    search = Search{};
+    const auto total = divide(
+        board, static_cast<int>(depth),
+        [&](Move m, std::uint64_t leaves) { say(moveToText(board, m) + ": " + std::to_string(leaves)); },
+        [&] { return readDuringSearch(false); });
+    if (search.quit || search.inputEnded)
+        return false;
+    if (!total)
+        info("perft stopped");
+    else
+        say("Nodes: " + std::to_string(*total));
+    return true;
 }
 
 // A new game depends on nothing from the last one: neither the table nor the killers.
@@ -390,10 +403,8 @@ void UciSession::setUpPosition(const std::vector<std::string>& args) {
 }
 
 bool UciSession::go(const std::vector<std::string>& args) {
-    if (!args.empty() && args.front() == "perft") {
-        countLeaves(args);
-        return true;
-    }
+    if (!args.empty() && args.front() == "perft")
+        return countLeaves(args);
     GoRequest r;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& w      = args[i];
@@ -562,7 +573,7 @@ bool UciSession::readDuringSearch(bool wait) {
         if (status == LineReader::Status::Ended) {
             // The interface is gone, or has said all it will: nobody waits for a longer
             // search, whatever its limits.
-            search.stopped = true;
+            search.stopped = search.inputEnded = true;
             break;
         }
         const Command c = commandOf(line);

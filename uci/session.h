@@ -60,6 +60,7 @@ private:
         bool        finished  = false;  // the search itself is over, its answer may wait
         bool        stopped   = false;
         bool        quit      = false;
+        bool        inputEnded = false;
         PonderClock afterPonderhit;
         int         lastScore = 0, lastDepth = 0;  // of the last completed iteration
         std::int64_t lastCurrentMove = 0;          // milliseconds, of the last currmove line
@@ -90,8 +91,9 @@ private:
     void               setChess960(const std::string& value);
     // A true or false option; false, with an info string, for any other value.
     bool               readSwitch(const std::string& option, const std::string& value, bool& to);
-    // go perft N: each root move's leaves, then the total.
-    void               countLeaves(const std::vector<std::string>& args);
+    // go perft N: each root move's leaves, then the total; false when the program is to
+    // end (quit, or the end of input, came during the count).
+    bool               countLeaves(const std::vector<std::string>& args);
     void               newGame();
     void               setUpPosition(const std::vector<std::string>& args);
     bool               go(const std::vector<std::string>& args);  // false when quit came during it

@@ -336,7 +336,32 @@ bool leavesThePositionAlone(const std::string& word) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
+// Every word the loop carries out as a command of its own; any other word is ignored, or
+// read as a move when it has a move's shape.
+bool isCommandWord(const std::string& word) {
+    static const char* const words[] = {"protover", "new",   "setboard", "go",      "force",
+                                        "ping",     "level", "st",       "time",    "otim",
+                                        "sd",       "undo",  "remove",   "variant", "hard",
+                                        "analyze",  "exit",  ".",        "quit",    "accepted",
+                                        "rejected"};
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
 }  // namespace
+
+// Whether carrying out a line may change the position. Every word is looked at, arguments
+// included: a line that only looks as if it could (an argument shaped like a move) costs a
+// restart of the search, while one that slipped through would change the Board under it.
+bool XboardSession::mayChangeThePosition(const std::string& line) const {
+    std::istringstream words(line);
+    std::string        word;
+    while (words >> word) {
+        const bool castlingWord = chess960 && (word == castlingWords[0] || word == castlingWords[1]);
+        if (isMoveWord(word) || castlingWord || (isCommandWord(word) && !leavesThePositionAlone(word)))
+            return true;
+    }
+    return false;
+}
 
 void XboardSession::analyze() {
     analysing = true;
@@ -388,11 +413,9 @@ bool XboardSession::interruptSearch() {
             inputEnded = true;
             return true;
         }
-        std::istringstream words(line);
-        std::string        first;
-        if (read == LineReader::Status::TooLong || !(words >> first))
+        if (read == LineReader::Status::TooLong)
             continue;
-        if (!leavesThePositionAlone(first)) {
+        if (mayChangeThePosition(line)) {
             // The search cannot go on in a position that changes under it.
             heldLine = line;
             return true;

@@ -67,6 +67,9 @@ private:
     void analyze();
     // One line of input, its words carried out as the commands they are.
     void executeLine(const std::string& line);
+    // Whether a line read during an analysis search holds any word that may change the
+    // position: such a line stops the search before it is carried out.
+    bool mayChangeThePosition(const std::string& line) const;
     // stat01: time, moves made, depth, root moves left and in all, the move searched.
     void sayStatus();
 

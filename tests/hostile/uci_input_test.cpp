@@ -378,3 +378,62 @@ TEST(UciHostile, Chess960InEveryForm) {
 
 }  // namespace
 }  // namespace brindlefox::hostile
+
+namespace brindlefox::hostile {
+namespace {
+
+// go perft reads its input as a search does: isready is answered at once, stop ends the count
+// without a total, quit and the end of input end the program. (The input is all there at the
+// first question, after the first few thousand leaves of a count that would take minutes.)
+TEST(UciPerft, ACountReadsItsInput) {
+    const std::string go = "go perft 7\n";
+    struct Case {
+        const char*              name;
+        std::string              after;
+        std::vector<std::string> out;  // after the root moves counted by then
+    };
+    const Case cases[] = {
+        {"isready, then stop", "isready\nstop\nisready\n",
+         {"readyok", "info string perft stopped", "readyok"}},
+        {"quit", "quit\nisready\n", {}},
+        {"the end of input", "", {}},
+        {"a position waits for the count", "position startpos moves e2e4\nstop\ngo perft 1\n",
+         {"info string perft stopped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = runUci(go + c.after, 7);
+        const std::regex         rootMove(R"([a-h][1-8][a-h][1-8][nbrq]?: \d+)");
+        std::vector<std::string> out;
+        for (const auto& line : r.out)
+            if (!std::regex_match(line, rootMove))
+                out.push_back(line);
+        if (std::string(c.name) == "a position waits for the count") {
+            // The held position comes after the stop; its count is Black's 20 moves.
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[0], c.out[0]);
+            EXPECT_EQ(out[1], "Nodes: 20");
+            continue;
+        }
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+// A game that fills nearly the whole stack of positions still gets its counts right, as an
+// independent move generator counts them.
+TEST(UciPerft, TheLongestGamesCountTheirWholeDepth) {
+    struct Case {
+        int           plies, depth;
+        std::uint64_t leaves;
+    } const cases[] = {{2045, 3, 9748}, {2046, 2, 482}, {2046, 3, 11542}};
+    for (const Case& c : cases) {
+        const auto r = runUci("position startpos moves" + shuffle(c.plies) + "\ngo perft "
+                                  + std::to_string(c.depth) + "\n",
+                              c.depth);
+        EXPECT_EQ(r.out.back(), "Nodes: " + std::to_string(c.leaves)) << c.plies;
+        EXPECT_EQ(r.session->top, c.plies);
+    }
+}
+
+}  // namespace
+}  // namespace brindlefox::hostile

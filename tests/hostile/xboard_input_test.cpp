@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board/perft.h"
+#include "notation/coordinate.h"
 #include "tests/hostile/harness.h"
 
 namespace brindlefox::hostile {
@@ -379,6 +381,62 @@ TEST(XboardAnalysis, TheEndOfInputEndsIt) {
     }
     const auto quit = runXboard("analyze\nquit\nping 1\n");
     EXPECT_EQ(quit.out, "\n");
+}
+
+}  // namespace
+}  // namespace brindlefox::hostile
+
+namespace brindlefox::hostile {
+namespace {
+
+// Lines read while analysis searches, with a word that changes the position after others
+// that leave it alone: carried out whole once the search has stopped, they leave the game
+// exactly as the same words one to a line do. (Deep enough that the search reads its input
+// at clock readings, and the lines come in mid-search.)
+TEST(XboardAnalysis, APositionChangingWordAnywhereOnALineStopsTheSearchFirst) {
+    const std::string k4r = "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+    struct Case {
+        const char*              name;
+        std::vector<std::string> commands;  // joined by spaces into one line, or one a line
+    };
+    std::vector<std::string> undos(20, "undo");
+    undos.insert(undos.begin(), {".", "e2e4", "e7e5", "g1f3"});
+    const Case cases[] = {
+        {"new second", {".", "new"}},
+        {"new after a refused go", {"go", "new"}},
+        {"setboard second", {"post", k4r}},
+        {"undo after moves, twenty times", undos},
+        {"undo second", {"post", "undo"}},
+        {"a move second", {"hard", "g1f3"}},
+        {"a move after a status", {".", "e2e4"}},
+        {"remove second", {".", "e2e4", "e7e5", ".", "remove"}},
+        {"a move third", {"ping 1", ".", "e2e4"}},
+        {"several, last", {".", "ping 2", "e2e4", "e7e5", "time 100", "otim 100", "g1f3"}},
+    };
+    auto join = [](const std::vector<std::string>& words, const char* between) {
+        std::string text;
+        for (const auto& w : words)
+            text += (text.empty() ? "" : between) + w;
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line    = "new\nanalyze\n" + join(c.commands, " ") + "\nexit\n";
+        const auto        oneLine = runXboard(line, 30);
+        const auto perLine = runXboard("new\nanalyze\n" + join(c.commands, "\n") + "\nexit\n", 30);
+        ASSERT_TRUE(oneLine.session->isConsistent());
+        EXPECT_EQ(oneLine.state(), perLine.state()) << oneLine.state().describe() << " against "
+                                                    << perLine.state().describe();
+        EXPECT_EQ(perft(*oneLine.session, 3), perft(*perLine.session, 3));
+        // The game's search after it plays a legal move of that game.
+        const auto searched = runXboard(line + "sd 2\ngo\n", 30);
+        const auto last     = lines(searched.out).back();
+        ASSERT_EQ(last.rfind("move ", 0), 0u) << last;
+        ASSERT_TRUE(searched.session->takeBack());
+        EXPECT_EQ(searched.state().line, oneLine.state().line);
+        EXPECT_EQ(searched.state().squares, oneLine.state().squares);
+        EXPECT_FALSE(parseLegalMove(*searched.session, last.substr(5)).isNull()) << last;
+    }
 }
 
 }  // namespace
