@@ -3,11 +3,10 @@
 #include <iosfwd>
 
 #include "board/board.h"
+#include "board/version.h"
 #include "search/search_limits.h"
 
 namespace brindlefox {
-
-inline const char* const versionString = "Brindlefox 2.0.0 RX";
 
 // perft and divide stop at this depth: the line must fit on the node stack.
 constexpr int MaxPerftDepth = NodeCapacity - 1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <streambuf>
 #include <string>
 
@@ -25,7 +27,15 @@ public:
     // hold its whole input already (a string, in tests), so reading it never waits.
     LineReader(std::streambuf& source, bool live);
 
-    Status next(std::string& line, bool wait);
+    // Lines longer than limit are dropped whole.
+    Status next(std::string& line, bool wait, std::size_t limit = MaxLineLength);
+    // Whether the source is input still arriving.
+    bool isLive() const { return interactive; }
+    // Bytes taken from the source so far, line ends included.
+    std::uint64_t consumed() const { return taken; }
+    // Bytes that can be taken now without waiting, beyond those already taken; -1 once the
+    // source has ended. A source that is not live holds all of its input already.
+    std::streamsize available();
 
 private:
     Status finish(std::string& line);
@@ -35,6 +45,7 @@ private:
     std::string     partial;  // the part of a line read so far
     bool            overlong = false;
     bool            ended    = false;
+    std::uint64_t   taken    = 0;
 };
 
 }  // namespace brindlefox

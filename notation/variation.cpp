@@ -21,4 +21,28 @@ void walkVariation(Board& board, int remainingDepth, Move m, VariationVisitor& v
     board.unmakeMove(m);
 }
 
+Move expectedReply(Board& board, Move m) {
+    class Reply : public VariationVisitor {
+    public:
+        void beforeMove(const Board& b, Move move) override {
+            mover = b.sideToMove();
+            legal = legal && b.generates(move);
+            ++moves;
+            if (moves == 2)
+                reply = move;
+        }
+        void afterMove(const Board& b) override {
+            legal = legal && !b.inCheck(mover);
+            ++made;
+        }
+        bool  legal = true;
+        int   moves = 0, made = 0;
+        Move  reply = NullMove;
+        Color mover = White;
+    } walk;
+    UntracedMoves untraced(board);
+    walkVariation(board, 1, m, walk);
+    return walk.made == 2 && walk.legal ? walk.reply : NullMove;
+}
+
 }  // namespace brindlefox

@@ -21,4 +21,9 @@ public:
 // nodeCount, which later figures show, so every notation walks the same moves.
 void walkVariation(Board& board, int remainingDepth, Move m, VariationVisitor& visitor);
 
+// The reply that the variation starting with m expects, as the table holds it, when it is
+// legal after m; NullMove otherwise. Leaves no trace on the Board: the pieces' list slots and
+// the move counter are as they were, so the searches after it are the same as without it.
+Move expectedReply(Board& board, Move m);
+
 }  // namespace brindlefox

@@ -79,9 +79,11 @@ void TimeControl::startSearch(int plyCount, const SearchLimits& limits,
     setBudget(plyCount, limits);
 }
 
-void TimeControl::restartBudget(int plyCount, const SearchLimits& limits) {
-    budgetStart     = readClock();
-    budgetWallStart = readWallClock();
+void TimeControl::restartBudget(int plyCount, const SearchLimits& limits, bool creditTimeSpent) {
+    if (!creditTimeSpent) {
+        budgetStart     = readClock();
+        budgetWallStart = readWallClock();
+    }
     setBudget(plyCount, limits);
 }
 

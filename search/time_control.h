@@ -62,9 +62,10 @@ struct TimeControl {
     // after the setup; hook is asked at every clock reading until the next startSearch.
     void startSearch(int plyCount, const SearchLimits& limits = {},
                      ClockReadingHook* hook = nullptr);
-    // A new budget during a search, counted from now: a search that was pondering on the
-    // opponent's time when the opponent plays the expected move.
-    void restartBudget(int plyCount, const SearchLimits& limits);
+    // A new budget during a search: a search that was pondering on the opponent's time when
+    // the opponent plays the expected move. Counted from now, or, with the time spent
+    // credited, from the search's start, so that the thinking already done saves the clock.
+    void restartBudget(int plyCount, const SearchLimits& limits, bool creditTimeSpent = false);
     // Processor time since the search started.
     int  elapsedCentiseconds() const;
     // Wall time since the search started.

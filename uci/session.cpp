@@ -13,6 +13,7 @@
 #include "board/perft.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
+#include "notation/variation.h"
 #include "uci/info.h"
 
 namespace brindlefox {
@@ -539,12 +540,12 @@ void UciSession::ponderhit() {
         search.stopped = true;
         return;
     }
-    // The opponent played the expected move: the search goes on, on the go's clock counted
-    // from now.
+    // The opponent played the expected move: the search goes on, on the go's clock, the time
+    // already pondered counted as thinking done.
     const PonderClock& later = search.afterPonderhit;
     if (later.clock)
         timeControl.setClock(later.movesToGo, later.remaining, later.increment);
-    timeControl.restartBudget(currentNode().ply, later.limits);
+    timeControl.restartBudget(currentNode().ply, later.limits, true);
     if (debugging)
         info("allocated " + std::to_string(timeControl.allocatedTime) + " centiseconds");
 }
@@ -558,10 +559,8 @@ Move UciSession::untracedLegalMove(const std::string& word) {
 }
 
 std::string UciSession::ponderMoveAfter(Move best) {
-    UntracedMoves     untraced(*this);
-    const std::string line = uciVariation(*this, 1, best);
-    const auto        space = line.find(' ');
-    return space == std::string::npos ? "" : line.substr(space + 1);
+    const Move reply = expectedReply(*this, best);
+    return reply.isNull() ? "" : moveToText(*this, reply);
 }
 
 bool UciSession::readDuringSearch(bool wait) {

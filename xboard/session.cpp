@@ -4,13 +4,16 @@
 #include <csignal>
 #include <istream>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string_view>
 
+#include "board/version.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "notation/san.h"
+#include "notation/variation.h"
 #include "search/search.h"
 #include "xboard/thinking.h"
 
@@ -20,18 +23,58 @@ namespace {
 
 // ping lets the interface tell a move that was under way when a game ended from a reply in
 // the next game; done stays last.
-const std::pair<const char*, const char*> xboardFeatures[] = {
-    {"setboard", "1"}, {"ping", "1"}, {"variants", "\"normal,fischerandom\""}, {"done", "1"}};
+const std::pair<const char*, std::string> xboardFeatures[] = {
+    {"setboard", "1"},
+    {"ping", "1"},
+    {"variants", "\"normal,fischerandom\""},
+    {"myname", std::string("\"") + versionString + "\""},
+    {"memory", "1"},
+    {"exclude", "1"},
+    // SIGINT stays ignored; neither signal is needed to stop a search that reads its input.
+    {"sigint", "0"},
+    {"sigterm", "0"},
+    {"option", "\"Move Overhead -spin 0 0 5000\""},
+    {"done", "1"}};
 
 // Castling as xboard writes it in Chess960, where coordinates cannot say it.
 const char* const castlingWords[] = {"O-O-O", "O-O"};  // by CastlingSide
+
+bool isOneOf(const std::string& word, std::initializer_list<const char*> words) {
+    return std::find_if(words.begin(), words.end(), [&](const char* w) { return word == w; })
+           != words.end();
+}
+
+// Words an interface sends with arguments that mean nothing to this engine: the arguments
+// go with them, so that none is read as a move or a command of its own.
+bool takesItsLine(const std::string& word) {
+    return isOneOf(word, {"name", "rating", "ics", "result", "computer", "random", "draw",
+                          "egtpath", "cores", "setscore", "lift", "put", "hover", "nps"});
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream       text(line);
+    std::vector<std::string> words;
+    for (std::string w; text >> w;)
+        words.push_back(w);
+    return words;
+}
+
+// Text from the interface, quoted back in an error: printable ASCII only, and short.
+std::string shown(const std::string& text) {
+    constexpr std::size_t longest = 60;
+    std::string           safe;
+    for (std::size_t i = 0; i < text.size() && i < longest; ++i)
+        safe += text[i] >= ' ' && text[i] <= '~' ? text[i] : '?';
+    return text.size() > longest ? safe + "..." : safe;
+}
 
 }  // namespace
 
 XboardSession::XboardSession(std::istream& input, std::ostream& output, SessionLimits sessionLimits,
                              bool liveInput)
     : Board(sessionLimits.tableEntries), debugLog(sessionLimits.debugLog), printer(output),
-      in(&input), out(output), limits(sessionLimits), lines(*input.rdbuf(), liveInput) {
+      commands(*input.rdbuf(), liveInput), commandWords(&commands), in(&commandWords),
+      out(output), limits(sessionLimits) {
     // A position from the start, so that a move or go before new has kings to work with.
     setStartPosition();
 }
@@ -74,9 +117,22 @@ bool XboardSession::skipFeatureName() {
     const int next = in->peek();
     if (next == '\n' || next == std::char_traits<char>::eof())
         return false;
-    std::string name;
-    *in >> name;
+    restOfLine();
     return true;
+}
+
+std::vector<std::string> XboardSession::restOfLine() {
+    std::string rest;
+    std::getline(*in, rest);
+    return wordsOf(rest);
+}
+
+void XboardSession::ignoreWithItsLine(const std::string& word) {
+    debugLog.write("DEBUG: ignoring: " + word);
+    for (const std::string& w : restOfLine()) {
+        debugLog.write(">" + w);
+        debugLog.write("DEBUG: ignoring: " + w);
+    }
 }
 
 template <typename Number>
@@ -110,6 +166,7 @@ bool XboardSession::execute(const std::string& word) {
         gameMoves = {};
         forceMode = false;
         positionRefused = false;
+        positionChanged();
     } else if (word == "setboard") {
         std::string rest;
         if (!std::getline(*in, rest))
@@ -126,6 +183,7 @@ bool XboardSession::execute(const std::string& word) {
             transpositionTable.clear();
             gameMoves       = {};
             positionRefused = false;
+            positionChanged();
         } else {
             say("tellusererror Illegal position");
             positionRefused = true;
@@ -177,23 +235,27 @@ bool XboardSession::execute(const std::string& word) {
             return false;
         if (r == Read::Ok)
             moveTime = moveTimeOf(secondsToCentiseconds(seconds));
-    } else if (word == "time" || word == "otim" || word == "sd") {
+    } else if (word == "time" || word == "otim" || word == "sd" || word == "memory") {
         Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
         if (r == Read::Ok) {
+            // The move's way to the interface comes off the engine's clock.
             if (word == "time")
-                timeControl.setRemainingTime(n);
+                timeControl.setRemainingTime(std::int64_t{n} - (moveOverhead + 9) / 10);
             else if (word == "sd")
                 maxDepth = n;
+            else if (word == "memory")
+                handleMemory(n);
         }
     } else if (word == "undo") {
-        if (!positionRefused)
-            takeBack();
+        if (!positionRefused && takeBack())
+            positionChanged();
     } else if (word == "remove") {
         if (!positionRefused) {
             takeBack();
             takeBack();
+            positionChanged();
         }
     } else if (word == "variant") {
         std::string name;
@@ -205,7 +267,17 @@ bool XboardSession::execute(const std::string& word) {
         else
             say("Error (unsupported variant): " + name);
     } else if (word == "hard") {
-        // The engine never ponders.
+        ponderOn = true;
+    } else if (word == "easy") {
+        ponderOn = false;
+    } else if (word == "post" || word == "nopost") {
+        printer.show = word == "post";
+    } else if (word == "option") {
+        handleOption(restOfLine());
+    } else if (word == "exclude" || word == "include") {
+        handleExclusion(word == "exclude", restOfLine());
+    } else if (takesItsLine(word)) {
+        ignoreWithItsLine(word);
     } else {
         handleMove(word);
     }
@@ -230,6 +302,80 @@ void XboardSession::handleLevel(int moves, const std::string& base, std::int32_t
     if (increment == 0)
         debugLog.write("> level " + std::to_string(moves) + " "
                        + std::to_string(timeControl.baseTime / 100));
+}
+
+void XboardSession::handleOption(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& w : words)
+        text += (text.empty() ? "" : " ") + w;
+    const auto        equals = text.find('=');
+    const std::string name   = text.substr(0, equals);
+    if (name != "Move Overhead") {
+        say("Error (unknown option): " + shown(name));
+        return;
+    }
+    const std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
+    const auto        read  = readLeadingInteger(value, MaxMoveOverhead + 1, false);
+    if (!read.isWhole(value) || read.value > MaxMoveOverhead) {
+        say("Error (invalid argument): option " + shown(text));
+        return;
+    }
+    moveOverhead = static_cast<int>(read.value);
+}
+
+void XboardSession::handleMemory(int mib) {
+    if (mib < 1 || mib > MaxTableMiB) {
+        say("Error (invalid argument): memory " + std::to_string(mib));
+        return;
+    }
+    if (mib == tableMiB)
+        return;
+    const auto entries =
+        static_cast<std::int32_t>(std::int64_t{mib} * (1 << 20) / std::int64_t{sizeof(Transposition)});
+    bool had = mib <= limits.maxTableMiB;
+    try {
+        if (had)
+            transpositionTable.resize(entries);
+    } catch (const std::bad_alloc&) {
+        had = false;
+    }
+    if (!had) {
+        say("Error (out of memory): memory " + std::to_string(mib));
+        return;
+    }
+    tableMiB = mib;
+}
+
+void XboardSession::handleExclusion(bool exclude, const std::vector<std::string>& words) {
+    const std::string move = words.empty() ? "" : words.front();
+    if (move == "all") {
+        excludedMoves.clear();
+        if (exclude) {
+            const MoveList list = generateMoves(false);
+            UntracedMoves  untraced(*this);
+            for (int i = 0; i < list.count; ++i)
+                if (untraced.isLegal(list.at(i)))
+                    excludedMoves.push_back(list.at(i));
+        }
+        return;
+    }
+    Move m = NullMove;
+    if (isMoveWord(move)) {
+        m = parseMove(*this, move);
+        if (m.isNull() || moveToText(*this, m) != move || !isPlausible(*this, m) || !generates(m))
+            m = NullMove;
+        else if (UntracedMoves untraced(*this); !untraced.isLegal(m))
+            m = NullMove;
+    }
+    if (m.isNull()) {
+        say("Error (illegal move): " + shown(move));
+        return;
+    }
+    const auto at = std::find(excludedMoves.begin(), excludedMoves.end(), m);
+    if (exclude && at == excludedMoves.end())
+        excludedMoves.push_back(m);
+    else if (!exclude && at != excludedMoves.end())
+        excludedMoves.erase(at);
 }
 
 void XboardSession::handleMove(const std::string& word) {
@@ -294,6 +440,7 @@ bool XboardSession::applyMoveText(const std::string& text) {
         return false;
     makeMove(m);
     gameMoves.push(m);
+    positionChanged();
     return true;
 }
 
@@ -307,17 +454,194 @@ void XboardSession::think() {
     SearchLimits searchLimits;
     searchLimits.depth    = std::min(maxDepth, limits.maxSearchDepth);
     searchLimits.moveTime = moveTime;
-    const Move m          = findBestMove(*this, searchLimits, printer).move;
+    ended                 = Ended::No;
+    searching             = Searching::Game;
+    commands.searchStarts();
+    const Move m = findBestMove(*this, searchLimits, *this).move;
+    searching    = Searching::Nothing;
+    // quit, force, new and the like end the search without a move.
+    if (ended == Ended::Quit || ended == Ended::Abandoned)
+        return;
+    answer(m);
+    ponder();
+}
 
+void XboardSession::answer(Move m) {
     std::string line;
     if (m.isNull()) {
         line = resultLine();
     } else if (!forceMode) {
+        // The reply to ponder on, as the variation has it, from before the move is made.
+        pendingReply              = ponderOn ? expectedReply(*this, m) : NullMove;
         const std::string verdict = moveText(m);
         applyMoveText(verdict);
         line = "move " + verdict;
     }
     sayFinal(line);
+}
+
+// Lines that arrive while a game's search runs. What was waiting before it began waits for
+// the move, as do ping (its pong must follow the move) and every command that needs the
+// search's answer first; the clock and the output switches take effect at once; Move Now
+// plays the best move so far; the commands that end the game's turn end the search without a
+// move, and are carried out afterwards.
+bool XboardSession::gameLine(const std::string& line) {
+    enum Kind { AtOnce, Waits, MoveNow, Abandon, Quit };
+    Kind kind = AtOnce;
+    auto raise = [&](Kind k) { kind = std::max(kind, k); };
+    const auto words = wordsOf(line);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "quit") {
+            raise(Quit);
+        } else if (isOneOf(w, {"force", "new", "undo", "remove", "variant"})) {
+            raise(Abandon);
+        } else if (w == "setboard" || w == "result") {
+            raise(Abandon);
+            break;  // the rest of the line is theirs
+        } else if (w == "?") {
+            raise(MoveNow);
+        } else if (isOneOf(w, {"time", "otim"})) {
+            ++i;  // and the number
+        } else if (!isOneOf(w, {"post", "nopost", "easy", "hard"})) {
+            raise(Waits);
+            if (takesItsLine(w))
+                break;
+        }
+    }
+    switch (kind) {
+    case Quit:
+        debugLog.write(">quit");
+        quitting = true;
+        ended    = Ended::Quit;
+        return true;
+    case Abandon:
+        commands.hold(line);
+        ended = Ended::Abandoned;
+        return true;
+    case MoveNow:
+        if (words.size() == 1)
+            debugLog.write(">?");
+        else
+            commands.hold(line);
+        ended = Ended::MoveNow;
+        return true;
+    case AtOnce:
+        // Behind lines held back it waits too, so that the commands keep their order.
+        if (!commands.holdsLines()) {
+            executeLine(line);
+            return false;
+        }
+        [[fallthrough]];
+    case Waits:
+        commands.hold(line);
+        return false;
+    }
+    return false;
+}
+
+// Thinking on the opponent's time: the engine has moved, and searches the position after the
+// reply its variation expects until the opponent's move comes. The expected move makes that
+// search the search for the engine's next move, with the time already spent counted; any
+// other move, or a command that needs the position, drops it, and nothing it found is
+// played.
+void XboardSession::ponder() {
+    while (ponderOn && !forceMode && !quitting && !inputEnded && !pendingReply.isNull()) {
+        const Move reply = pendingReply;
+        pendingReply     = NullMove;
+        // Input already waiting is carried out first.
+        if (!commands.isIdle())
+            return;
+        // Thinking lines that leave out the move they assume follow its name.
+        if (printer.show)
+            say("Hint: " + moveText(reply));
+        makeMove(reply);
+        expected  = reply;
+        hit       = false;
+        ended     = Ended::No;
+        searching = Searching::Ponder;
+        SearchLimits endless;
+        endless.infinite = true;
+        endless.depth    = std::min(maxDepth, limits.maxSearchDepth);
+        commands.searchStarts();
+        const Move m = findBestMove(*this, endless, *this).move;
+        // A ponder search that ended by itself (its depth reached) keeps its answer until the
+        // opponent's move or another command comes.
+        while (!hit && ended == Ended::No && !quitting && !inputEnded) {
+            std::string line;
+            const auto  read = commands.nextLine(line, true);
+            if (read == LineReader::Status::Ended)
+                inputEnded = true;
+            else if (read == LineReader::Status::Line)
+                ponderLine(line);
+        }
+        searching = Searching::Nothing;
+        expected  = NullMove;
+        if (!hit) {
+            // The reply never came: its Node goes, and the commands that came instead are
+            // carried out in their turn.
+            unmakeMove(reply);
+            return;
+        }
+        // After the hit the search was the search for the engine's move, and ended as one.
+        if (ended == Ended::Quit || ended == Ended::Abandoned)
+            return;
+        answer(m);
+    }
+}
+
+// Lines that arrive while the engine ponders. Pondering is no thinking on the engine's move:
+// ping is answered at once, and so is every command that leaves the game alone.
+bool XboardSession::ponderLine(const std::string& line) {
+    const auto words = wordsOf(line);
+    if (words.size() == 1) {
+        const std::string& w        = words[0];
+        const bool         castling = chess960 && (w == castlingWords[0] || w == castlingWords[1]);
+        if ((isMoveWord(w) || castling) && w == moveText(expected)) {
+            // The expected move: the search goes on as the search for the engine's move in
+            // this position, on its clock, the time pondered counted as thinking done; from
+            // now on the lines that come are those of a game's search.
+            debugLog.write(">" + w);
+            debugLog.write("DEBUG: move parsed: " + w);
+            gameMoves.push(expected);
+            hit       = true;
+            searching = Searching::Game;
+            commands.searchStarts(false);
+            SearchLimits onTheClock;
+            onTheClock.depth    = std::min(maxDepth, limits.maxSearchDepth);
+            onTheClock.moveTime = moveTime;
+            timeControl.restartBudget(currentNode().ply, onTheClock, true);
+            return false;
+        }
+    }
+    bool atOnce = !words.empty();
+    for (std::size_t i = 0; i < words.size() && atOnce; ++i) {
+        const std::string& w = words[i];
+        if (isOneOf(w, {"time", "otim", "ping"}))
+            ++i;
+        else if (w != "result" && takesItsLine(w))
+            break;
+        else
+            atOnce = isOneOf(w, {"post", "nopost", "hard", "easy", "accepted", "rejected"});
+    }
+    if (atOnce) {
+        executeLine(line);
+        if (ponderOn)
+            return false;
+        ended = Ended::Abandoned;  // easy: no more pondering
+        return true;
+    }
+    if (std::find(words.begin(), words.end(), "quit") != words.end()) {
+        debugLog.write(">quit");
+        quitting = true;
+        ended    = Ended::Quit;
+        return true;
+    }
+    // Another move, or a command that needs the position: the ponder search is dropped and
+    // the line carried out in its turn.
+    commands.hold(line);
+    ended = Ended::Abandoned;
+    return true;
 }
 
 }  // namespace brindlefox
@@ -339,11 +663,11 @@ bool leavesThePositionAlone(const std::string& word) {
 // Every word the loop carries out as a command of its own; any other word is ignored, or
 // read as a move when it has a move's shape.
 bool isCommandWord(const std::string& word) {
-    static const char* const words[] = {"protover", "new",   "setboard", "go",      "force",
-                                        "ping",     "level", "st",       "time",    "otim",
-                                        "sd",       "undo",  "remove",   "variant", "hard",
-                                        "analyze",  "exit",  ".",        "quit",    "accepted",
-                                        "rejected"};
+    static const char* const words[] = {
+        "protover", "new",     "setboard", "go",     "force",  "ping",    "level",
+        "st",       "time",    "otim",     "sd",     "undo",   "remove",  "variant",
+        "hard",     "easy",    "post",     "nopost", "option", "exclude", "include",
+        "memory",   "analyze", "exit",     ".",      "quit",   "accepted", "rejected"};
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
@@ -366,25 +690,36 @@ bool XboardSession::mayChangeThePosition(const std::string& line) const {
 void XboardSession::analyze() {
     analysing = true;
     while (analysing && !quitting && !inputEnded) {
-        heldLine.clear();
         status = Status{};
-        // A position without a move is analysed by writing nothing.
-        if (hasLegalMove()) {
-            SearchLimits endless;
-            endless.infinite = true;
-            endless.depth    = std::min(MaxSearchDepth, limits.maxSearchDepth);
-            findBestMove(*this, endless, *this);
-            if (!heldLine.empty()) {
-                const std::string line = heldLine;
-                executeLine(line);
-                continue;
+        ended  = Ended::No;
+        // A position without a move is analysed by writing nothing, as is one whose every
+        // move is excluded.
+        SearchLimits endless;
+        endless.infinite = true;
+        endless.depth    = std::min(MaxSearchDepth, limits.maxSearchDepth);
+        bool searchable  = hasLegalMove();
+        if (searchable && !excludedMoves.empty()) {
+            const MoveList list = generateMoves(false);
+            UntracedMoves  untraced(*this);
+            for (int i = 0; i < list.count; ++i) {
+                const Move m = list.at(i);
+                if (std::find(excludedMoves.begin(), excludedMoves.end(), m) == excludedMoves.end()
+                    && untraced.isLegal(m))
+                    endless.rootMoves.push_back(m);
             }
+            searchable = !endless.rootMoves.empty();
         }
-        // The search ended by itself, or had nothing to search: wait for the next line.
+        if (searchable) {
+            searching = Searching::Analysis;
+            findBestMove(*this, endless, *this);
+            searching = Searching::Nothing;
+        }
         if (!analysing || quitting || inputEnded)
             break;
+        // The search stopped for a line that changes the position (held, so it comes
+        // first), ended by itself, or had nothing to search: the next line.
         std::string line;
-        const auto  read = lines.next(line, true);
+        const auto  read = commands.nextLine(line, true);
         if (read == LineReader::Status::Ended)
             inputEnded = true;
         else if (read == LineReader::Status::Line)
@@ -402,34 +737,55 @@ void XboardSession::executeLine(const std::string& line) {
 }
 
 bool XboardSession::interruptSearch() {
-    if (!analysing)
-        return false;
     std::string line;
     for (;;) {
-        const auto read = lines.next(line, false);
+        if (searching == Searching::Game) {
+            const auto arrival = commands.arrived(line);
+            if (arrival.status == LineReader::Status::Waiting)
+                return false;
+            if (arrival.status == LineReader::Status::Ended) {
+                // The end of a script piped in at once comes after the move; an interface
+                // that has gone away waits for nothing.
+                if (arrival.wasWaiting)
+                    return false;
+                inputEnded = true;
+                ended      = Ended::Quit;
+                return true;
+            }
+            if (arrival.wasWaiting)
+                commands.hold(line);
+            else if (gameLine(line))
+                return true;
+            continue;
+        }
+        const auto read = commands.nextLine(line, false);
         if (read == LineReader::Status::Waiting)
             return false;
         if (read == LineReader::Status::Ended) {
             inputEnded = true;
+            ended      = Ended::Quit;
             return true;
         }
-        if (read == LineReader::Status::TooLong)
-            continue;
-        if (mayChangeThePosition(line)) {
+        if (searching == Searching::Ponder) {
+            if (ponderLine(line))
+                return true;
+        } else if (mayChangeThePosition(line)) {
             // The search cannot go on in a position that changes under it.
-            heldLine = line;
+            commands.hold(line);
+            ended = Ended::Abandoned;
             return true;
+        } else {
+            executeLine(line);
+            if (!analysing || quitting)
+                return true;
         }
-        executeLine(line);
-        if (!analysing || quitting)
-            return true;
     }
 }
 
 void XboardSession::searchingRootMove(Board& board, const RootMoveFigures& figures) {
     // Only analysis answers "." with the status; a game's searches would work out the move's
     // notation for nothing.
-    if (!analysing)
+    if (searching != Searching::Analysis)
         return;
     status.searched   = true;
     status.depth      = figures.depth;

@@ -177,6 +177,12 @@ inline bool isXboardLine(std::string_view line) {
         "feature setboard=1",
         "feature ping=1",
         "feature variants=\"normal,fischerandom\"",
+        "feature myname=\"Brindlefox 2.0.0 RX\"",
+        "feature memory=1",
+        "feature exclude=1",
+        "feature sigint=0",
+        "feature sigterm=0",
+        "feature option=\"Move Overhead -spin 0 0 5000\"",
         "feature done=1",
         "tellusererror Illegal position",
         "Error (illegal position): go",
@@ -187,16 +193,20 @@ inline bool isXboardLine(std::string_view line) {
     if (equalsOneOf(line, fixed))
         return true;
     if (equals(line, "move O-O") || equals(line, "move O-O-O") || equals(line, "Illegal move: O-O")
-        || equals(line, "Illegal move: O-O-O"))
+        || equals(line, "Illegal move: O-O-O") || equals(line, "Hint: O-O") || equals(line, "Hint: O-O-O"))
         return true;  // Chess960's castling
     if (startsWith(line, "move "))
         return isCoordinateMove(line.substr(5));
     if (startsWith(line, "Illegal move: "))
         return isCoordinateMove(line.substr(14));
+    if (startsWith(line, "Hint: "))
+        return isCoordinateMove(line.substr(6));
     if (startsWith(line, "pong "))
         return line.size() > 5;
     if (startsWith(line, "Error (invalid argument): ") || startsWith(line, "Error (command not legal now): ")
         || startsWith(line, "Error (unsupported variant): ")
+        || startsWith(line, "Error (unknown option): ") || startsWith(line, "Error (illegal move): ")
+        || startsWith(line, "Error (out of memory): memory ")
         || startsWith(line, "stat01: "))
         return true;
     // The diagram, the thinking header, and the time line, the one form found by a search

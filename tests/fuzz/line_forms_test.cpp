@@ -43,23 +43,30 @@ bool xboardFormsAsFirstWritten(const std::string& line) {
             && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h')
             && in(text[3], '1', '8');
     };
-    if (line.empty() || line == "feature setboard=1" || line == "feature ping=1"
-        || line == "feature done=1" || line == "feature variants=\"normal,fischerandom\""
+    const std::set<std::string> features = {
+        "feature setboard=1", "feature ping=1", "feature done=1",
+        "feature variants=\"normal,fischerandom\"", "feature myname=\"Brindlefox 2.0.0 RX\"",
+        "feature memory=1", "feature exclude=1", "feature sigint=0", "feature sigterm=0",
+        "feature option=\"Move Overhead -spin 0 0 5000\""};
+    if (line.empty() || features.count(line) != 0
         || line == "tellusererror Illegal position"
         || line == "Error (illegal position): go" || line == "result 1-0 {White mates}"
         || line == "result 0-1 {Black mates}" || line == "result 1/2-1/2")
         return true;
     if (line == "move O-O" || line == "move O-O-O" || line == "Illegal move: O-O"
-        || line == "Illegal move: O-O-O")
+        || line == "Illegal move: O-O-O" || line == "Hint: O-O" || line == "Hint: O-O-O")
         return true;
     if (startsWith("move "))
         return isMove(line.substr(5));
     if (startsWith("Illegal move: "))
         return isMove(line.substr(14));
+    if (startsWith("Hint: "))
+        return isMove(line.substr(6));
     if (startsWith("pong "))
         return line.size() > 5;
     if (startsWith("Error (invalid argument): ") || startsWith("Error (command not legal now): ")
-        || startsWith("Error (unsupported variant): ")
+        || startsWith("Error (unsupported variant): ") || startsWith("Error (unknown option): ")
+        || startsWith("Error (illegal move): ") || startsWith("Error (out of memory): memory ")
         || startsWith("stat01: "))
         return true;
     // line[4] was read unguarded: the terminating NUL for a line of four, past it for three.
@@ -153,7 +160,9 @@ TEST(LineForms, XboardMatcherTakesWhatTheStringCompareTook) {
     // clang-format off
     std::vector<std::string> lines = {
         "", "   ", "    ", "     ", "feature done=1 ", "move e7e8q", "move e7e8k", "move e2e4 ",
-        "Illegal move: e2e4", "Illegal move: e2e4x", "pong 12", "pong ", "pong",
+        "Illegal move: e2e4", "Illegal move: e2e4x", "pong 12", "pong ", "pong", "Hint: e7e5",
+        "Hint: O-O", "Hint: e7e5 ", "Error (unknown option): Hash", "Error (illegal move): e2e5",
+        "Error (out of memory): memory 32768", "feature memory=1 ",
         "Error (invalid argument): level", "result 1/2-1/2", "result 1-0",
         "   1       112         0         1       2. ... Nxd4",
         "  12     29898        12    413562       1. e4 e5 2. Nf3 Nc6 3. Nc3 g6 4. g3 Nf6 5. Nxe5",

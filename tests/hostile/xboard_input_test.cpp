@@ -11,6 +11,7 @@
 #include "board/perft.h"
 #include "notation/coordinate.h"
 #include "tests/hostile/harness.h"
+#include "tests/xboard/feature_lines.h"
 
 namespace brindlefox::hostile {
 namespace {
@@ -97,7 +98,7 @@ TEST(XboardHostile, TheOffendingWordIsReadAsTheNextCommand) {
 
     // The handshake waits for nothing: numbers after it are words like any other.
     r = runXboard("protover 2\n1 2\n-3 99999999999999999999\nping 5\n");
-    EXPECT_EQ(r.out, "\nfeature setboard=1\nfeature ping=1\nfeature variants=\"normal,fischerandom\"\nfeature done=1\npong 5\n");
+    EXPECT_EQ(r.out, "\n" + testing::featureText() + "pong 5\n");
     EXPECT_TRUE(contains(r.log, "DEBUG: ignoring: 99999999999999999999"));
 
     // Only the leading integer of a word counts; the rest is the next word.
@@ -273,7 +274,7 @@ TEST(XboardHostile, EndOfInputAtEveryPointOfACommand) {
     EXPECT_EQ(runXboard("ping").out, "\n");
     EXPECT_EQ(runXboard("ping ").out, "\n");
     EXPECT_EQ(runXboard("ping 3").out, "\npong 3\n");
-    const std::string features = "\nfeature setboard=1\nfeature ping=1\nfeature variants=\"normal,fischerandom\"\nfeature done=1\n";
+    const std::string features = "\n" + testing::featureText();
     EXPECT_EQ(runXboard("protover 2\n").out, features);
     EXPECT_EQ(runXboard("protover 2\naccepted").out, features);
     EXPECT_EQ(runXboard("protover 2\naccepted setboard").out, features);

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "notation/coordinate.h"
+#include "tests/xboard/feature_lines.h"
 #include "xboard/session.h"
 
 namespace brindlefox {
@@ -193,8 +194,7 @@ TEST_F(Session, RefusedMoveIsAnsweredAndChangesNothing) {
 
 TEST_F(Session, IgnoredWordsAreLoggedOnly) {
     const std::vector<std::string> words = {
-        "e7e8k", "O-O", "e4", "E2E4", "e2e4q5", "e2e9", "i2i4", "easy", "post", "nopost",
-        "random", "computer", "white", "black", "xboard", "accepted", "rejected", "result",
+        "e7e8k", "O-O", "e4", "E2E4", "e2e4q5", "e2e9", "i2i4", "random", "computer", "white", "black", "xboard", "accepted", "rejected", "result",
         "1-0", "{White", "mates}", "?", "e2e4k", "e2e"};
     std::string input;
     for (const std::string& w : words)
@@ -212,9 +212,10 @@ TEST_F(Session, IgnoredWordsAreLoggedOnly) {
 TEST_F(Session, VerdictsOnFeaturesAreTakenWheneverTheyComeAndNotLogged) {
     XboardSession& s = run("protover 2\naccepted setboard\nrejected done\nping 3\nprotover 1\n"
                            "accepted ping\nquit\n");
-    EXPECT_EQ(stdoutLines, (std::vector<std::string>{"", "feature setboard=1", "feature ping=1",
-                                                     "feature variants=\"normal,fischerandom\"",
-                                                     "feature done=1", "pong 3"}));
+    std::vector<std::string> expected{""};
+    expected.insert(expected.end(), testing::featureLines.begin(), testing::featureLines.end());
+    expected.push_back("pong 3");
+    EXPECT_EQ(stdoutLines, expected);
     EXPECT_EQ(logLines, (std::vector<std::string>{"DEBUG: Brindlefox starting", ">protover",
                                                   ">ping", ">protover", ">quit", "DEBUG: exiting"}));
     EXPECT_TRUE(s.forceMode);
