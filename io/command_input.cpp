@@ -29,7 +29,13 @@ LineReader::Status CommandInput::nextLine(std::string& line, bool wait, bool lim
 
 void CommandInput::hold(std::string line) { held.push_back(std::move(line)); }
 
-bool CommandInput::isIdle() { return !holdsLines() && reader.available() == 0; }
+bool CommandInput::isIdle() {
+    // The line end after the last word read is nothing waiting.
+    for (const char* c = gptr(); c < egptr(); ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+            return false;
+    return held.empty() && reader.available() == 0;
+}
 
 void CommandInput::searchStarts(bool waitingCounts) {
     const std::streamsize waiting = waitingCounts ? reader.available() : 0;

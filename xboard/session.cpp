@@ -556,6 +556,8 @@ void XboardSession::ponder() {
         if (printer.show)
             say("Hint: " + moveText(reply));
         makeMove(reply);
+        // The budget shown before the next search is that of the last search for a move.
+        const std::int32_t budget = timeControl.allocatedTime;
         expected  = reply;
         hit       = false;
         ended     = Ended::No;
@@ -581,6 +583,7 @@ void XboardSession::ponder() {
             // The reply never came: its Node goes, and the commands that came instead are
             // carried out in their turn.
             unmakeMove(reply);
+            timeControl.allocatedTime = budget;
             return;
         }
         // After the hit the search was the search for the engine's move, and ended as one.
@@ -594,6 +597,8 @@ void XboardSession::ponder() {
 // ping is answered at once, and so is every command that leaves the game alone.
 bool XboardSession::ponderLine(const std::string& line) {
     const auto words = wordsOf(line);
+    if (words.empty())
+        return false;
     if (words.size() == 1) {
         const std::string& w        = words[0];
         const bool         castling = chess960 && (w == castlingWords[0] || w == castlingWords[1]);
@@ -614,7 +619,7 @@ bool XboardSession::ponderLine(const std::string& line) {
             return false;
         }
     }
-    bool atOnce = !words.empty();
+    bool atOnce = true;
     for (std::size_t i = 0; i < words.size() && atOnce; ++i) {
         const std::string& w = words[i];
         if (isOneOf(w, {"time", "otim", "ping"}))
@@ -710,9 +715,12 @@ void XboardSession::analyze() {
             searchable = !endless.rootMoves.empty();
         }
         if (searchable) {
-            searching = Searching::Analysis;
+            // The budget shown before a game's next search is that of its last one.
+            const std::int32_t budget = timeControl.allocatedTime;
+            searching                 = Searching::Analysis;
             findBestMove(*this, endless, *this);
-            searching = Searching::Nothing;
+            searching                 = Searching::Nothing;
+            timeControl.allocatedTime = budget;
         }
         if (!analysing || quitting || inputEnded)
             break;

@@ -317,6 +317,34 @@ TEST(XboardHostile, VeryLongWordsAndLines) {
     EXPECT_TRUE(r.session->gameMoves.empty());
 }
 
+// The commands of the features memory, exclude and option, with arguments they cannot take:
+// each gets its error, and the game, the table and the clock stay as they were.
+TEST(XboardHostile, FeatureCommandsWithArgumentsTheyCannotTake) {
+    const std::vector<Unchanged> cases = {
+        {"memory word", game, "memory much\n", {"Error (invalid argument): memory"}},
+        {"memory zero", game, "memory 0\n", {"Error (invalid argument): memory 0"}},
+        {"memory negative", game, "memory -16\n", {"Error (invalid argument): memory -16"}},
+        {"memory beyond the range", game, "memory 32769\n", {"Error (invalid argument): memory 32769"}},
+        {"option unknown", game, "option Threads=4\n", {"Error (unknown option): Threads"}},
+        {"option without a value", game, "option Move Overhead\n",
+         {"Error (invalid argument): option Move Overhead"}},
+        {"option with a word", game, "option Move Overhead=soon\n",
+         {"Error (invalid argument): option Move Overhead=soon"}},
+        {"option negative", game, "option Move Overhead=-1\n",
+         {"Error (invalid argument): option Move Overhead=-1"}},
+        {"option beyond the range", game, "option Move Overhead=99999999999999999999\n",
+         {"Error (invalid argument): option Move Overhead=99999999999999999999"}},
+        {"option without a name", game, "option\noption =5\n",
+         {"Error (unknown option): ", "Error (unknown option): "}},
+        {"exclude an illegal move", game, "exclude e2e4\n", {"Error (illegal move): e2e4"}},
+        {"include a word", game, "include castling\n", {"Error (illegal move): castling"}},
+        {"exclude without a move", game, "exclude\n", {"Error (illegal move): "}},
+        {"exclude with a move and more", game, "exclude g1f3 e2e4\ninclude all\n", {}},
+    };
+    for (const auto& c : cases)
+        expectUnchanged(c);
+}
+
 TEST(XboardHostile, NulAndNonAsciiBytes) {
     using namespace std::string_literals;
     const std::vector<Unchanged> cases = {

@@ -445,4 +445,23 @@ TEST_F(Session, ThousandPlyGamePlaysOn) {
 }
 
 }  // namespace
+// memory sizes the table as UCI's Hash does, and a size that cannot be had keeps the table;
+// the Move Overhead comes off the clock that time gives.
+TEST(XboardFeatures, MemoryAndTheMoveOverhead) {
+    std::istringstream in("memory 16\nmemory 1\noption Move Overhead=250\ntime 1000\nmemory 64\n"
+                          "option Move Overhead=0\notim 5\n");
+    std::ostringstream out;
+    SessionLimits      limits;
+    limits.tableEntries = 1024;
+    limits.maxTableMiB  = 32;
+    std::ostringstream log;
+    limits.debugLog = &log;
+    XboardSession s(in, out, limits);
+    s.run();
+    EXPECT_EQ(out.str(), "\nError (out of memory): memory 64\n");
+    EXPECT_EQ(s.transpositionTable.size(), (1 << 20) / static_cast<int>(sizeof(Transposition)));
+    EXPECT_EQ(s.timeControl.remainingTime, 1000 - 25);
+    EXPECT_EQ(s.moveOverhead, 0);
+}
+
 }  // namespace brindlefox
