@@ -66,8 +66,7 @@ install: build
 # UCI=1 plays Brindlefox in UCI mode behind Debian's polyglot. STOCKFISH=N plays Debian's
 # stockfish at Skill Level N (0-20, behind polyglot) instead of fairymax, and
 # VARIANT=fischerandom plays Chess960, xboard drawing each game's starting position.
-# PONDER=1 or PONDER=0 has both engines ponder or neither (xboard's own default is on;
-# Brindlefox ponders in UCI mode only).
+# PONDER=1 or PONDER=0 has both engines ponder or neither (xboard's own default is on).
 MINUTES    ?= 1
 MOVES      ?= 40
 SHARED_CPU ?= $(shell expr $$(nproc) - 1)

@@ -555,6 +555,7 @@ void XboardSession::ponder() {
         // Thinking lines that leave out the move they assume follow its name.
         if (printer.show)
             say("Hint: " + moveText(reply));
+        debugLog.write("DEBUG: pondering on " + moveText(reply));
         makeMove(reply);
         // The budget shown before the next search is that of the last search for a move.
         const std::int32_t budget = timeControl.allocatedTime;
@@ -584,6 +585,7 @@ void XboardSession::ponder() {
             // carried out in their turn.
             unmakeMove(reply);
             timeControl.allocatedTime = budget;
+            debugLog.write("DEBUG: ponder search dropped");
             return;
         }
         // After the hit the search was the search for the engine's move, and ended as one.
@@ -608,6 +610,7 @@ bool XboardSession::ponderLine(const std::string& line) {
             // now on the lines that come are those of a game's search.
             debugLog.write(">" + w);
             debugLog.write("DEBUG: move parsed: " + w);
+            debugLog.write("DEBUG: ponder hit");
             gameMoves.push(expected);
             hit       = true;
             searching = Searching::Game;

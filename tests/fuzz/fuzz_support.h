@@ -11,6 +11,8 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <streambuf>
+#include <utility>
 
 #include <time.h>
 
@@ -57,6 +59,51 @@ inline void readTheClocksCoarsely() {
     TimeControl::readClock     = coarseClock;
     TimeControl::readWallClock = coarseClock;
 }
+
+// Input that arrives a line at a time, as from an interface that waits between commands: the
+// next line can be read without waiting only once the reader has asked whether anything has
+// come (in_avail) patience times since the last, and a read that waits gets it at once. So
+// the lines come in while the engine thinks, and reach what a session does with input
+// during a search, which input all there at the start never does.
+class TrickleInput : public std::streambuf {
+public:
+    TrickleInput(std::string input, int askings) : text(std::move(input)), patience(askings) {
+        setg(text.data(), text.data(), text.data());
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (!release())
+            return traits_type::eof();
+        return traits_type::to_int_type(*gptr());
+    }
+    std::streamsize showmanyc() override {
+        if (released == text.size())
+            return -1;
+        if (++asked < patience)
+            return 0;
+        asked = 0;
+        release();
+        return egptr() - gptr();
+    }
+
+private:
+    // The next line, up to and with its line end.
+    bool release() {
+        if (released == text.size())
+            return false;
+        const std::size_t end = text.find('\n', released);
+        released              = end == std::string::npos ? text.size() : end + 1;
+        setg(text.data(), gptr(), text.data() + released);
+        return true;
+    }
+    std::string text;
+    std::size_t released = 0;
+    int         patience;
+    int         asked = 0;
+};
 
 inline std::string asText(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
