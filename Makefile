@@ -20,7 +20,8 @@ COMPILER   ?= $(if $(CLANG_PROFDATA),clang++,c++)
 CONFIGURE  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(COMPILER) \
               -DBRINDLEFOX_PGO=$(if $(filter 0,$(PGO)),OFF,ON)
 
-.PHONY: all build dev run test test-slow sanitize bench install match soak soak960 fuzz clean package
+.PHONY: all build dev run test test-slow sanitize bench install match soak soak960 soak-timed fuzz \
+        fuzz-campaign clean package
 
 all: build
 
@@ -85,6 +86,15 @@ match: build
 FUZZ_SECONDS ?= 600
 fuzz:
 	tools/fuzz.sh $(FUZZ_SECONDS)
+
+# A fuzzing campaign: every target at once for MINUTES minutes (default 60), one instance per
+# processor of CPUS (a taskset list, 2-7,9) or JOBS instances, from the seeds and a corpus
+# kept in CORPUS_DIR (~/.cache/brindlefox-fuzz); the table goes to FUZZ_OUT/summary.txt
+# (out/fuzz-campaign). Fails on any finding. tools/fuzz_campaign.sh explains the rest.
+# Only the knobs given to make are passed on (MINUTES and JOBS mean other things above).
+FUZZ_KNOBS = $(foreach v,MINUTES CPUS JOBS CORPUS_DIR FUZZ_OUT,$(if $(filter command line,$(origin $(v))),$(v)='$($(v))'))
+fuzz-campaign:
+	$(FUZZ_KNOBS) tools/fuzz_campaign.sh
 
 # The full soak: SOAK_GAMES self-play games and a few past 1000 plies, through the
 # executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI.
