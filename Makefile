@@ -111,6 +111,18 @@ soak960: build
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK960_GAMES) --long-games 2 \
 	    --chess960 --protocol uci
 
+# The timed soak: SOAK_TIMED_GAMES games in each cell of protocol (uci, xboard), threads (1, 4),
+# variant (standard, chess960) and control (2+0.05, 0.5+0.05) against stockfish at Skill Level
+# 0-3 under real clocks, SOAK_PARALLEL at once; SHARED=N plays N at once on processor SHARED_CPU
+# instead. PROTOCOL and THREADS (a list: 1,4) narrow it; SOAK_TIMED_ARGS passes more options
+# (tests/soak/soak_timed.py --help). The table goes to out/soak-timed/summary.txt.
+SOAK_TIMED_GAMES ?= 10
+SOAK_PARALLEL    ?= 4
+soak-timed: build
+	python3 tests/soak/soak_timed.py --engine $(BUILD)/console/brindlefox --games $(SOAK_TIMED_GAMES) \
+	    $(if $(SHARED),--parallel $(SHARED) --shared-cpu $(SHARED_CPU),--parallel $(SOAK_PARALLEL)) \
+	    $(if $(PROTOCOL),--protocols $(PROTOCOL)) $(if $(THREADS),--threads $(THREADS)) $(SOAK_TIMED_ARGS)
+
 # The Debian package, brindlefox_VERSION_ARCH.deb in $(PKG_BUILD), from a Release build of the
 # program alone laid out as Debian's engines are (/usr/games, /usr/share/games/plugins).
 PKG_BUILD ?= build-package

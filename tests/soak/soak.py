@@ -32,6 +32,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -187,7 +188,22 @@ def shown(text):
 
 
 class Fault(Exception):
-    pass
+    """A fault; kind "crash" or "hang" where a process ended or went silent (the timed soak
+    counts faults by kind)."""
+
+    def __init__(self, message, kind=None):
+        super().__init__(message)
+        self.kind = kind
+
+
+def exit_text(status):
+    """A process's exit status in words: "exit status 1", "killed by SIGSEGV"."""
+    if status < 0:
+        try:
+            return f"killed by {signal.Signals(-status).name}"
+        except ValueError:
+            return f"killed by signal {-status}"
+    return f"exit status {status}"
 
 
 class Process:
@@ -199,6 +215,7 @@ class Process:
         self.proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, bufsize=0)
         self.buffer = b""
+        self.stamp = None  # when the last line read arrived (time.monotonic())
         self.transcript = []  # the last lines sent and received, for a fault report
 
     def send(self, line):
@@ -213,17 +230,20 @@ class Process:
         self.transcript.append(text)
         del self.transcript[:-60]
 
-    def readline(self):
-        deadline = time.monotonic() + self.timeout
+    def readline(self, timeout=None):
+        """The next line, waiting at most the timeout (by default the process's) for it."""
+        timeout = self.timeout if timeout is None else timeout
+        deadline = time.monotonic() + timeout
         while b"\n" not in self.buffer:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise Fault(f"{self.name}: no answer within {self.timeout} s")
+                raise Fault(f"{self.name}: no answer within {timeout:.3g} s", "hang")
             ready, _, _ = select.select([self.proc.stdout], [], [], left)
             if ready:
+                self.stamp = time.monotonic()
                 chunk = os.read(self.proc.stdout.fileno(), 65536)
                 if not chunk:
-                    raise Fault(f"{self.name}: output ended (exit status {self.proc.wait()})")
+                    raise Fault(f"{self.name}: output ended ({exit_text(self.proc.wait())})", "crash")
                 self.buffer += chunk
         line, self.buffer = self.buffer.split(b"\n", 1)
         text = line.decode("latin-1")
@@ -236,9 +256,9 @@ class Process:
         try:
             status = self.proc.wait(timeout=self.timeout)
         except subprocess.TimeoutExpired:
-            raise Fault(f"{self.name}: did not exit on quit")
+            raise Fault(f"{self.name}: did not exit on quit", "hang")
         if status != 0:
-            raise Fault(f"{self.name}: exit status {status} on quit")
+            raise Fault(f"{self.name}: {exit_text(status)} on quit", "crash")
         err = self.proc.stderr.read()
         if err:
             raise Fault(f"{self.name}: wrote to standard error: {err[:200]!r}")
