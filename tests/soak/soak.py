@@ -224,7 +224,9 @@ class Process:
             self.proc.stdin.write((line + "\n").encode("latin-1"))
             self.proc.stdin.flush()
         except BrokenPipeError:
-            raise Fault(f"{self.name}: broken pipe while sending {line!r}")
+            status = self.proc.poll()
+            ended = f" ({exit_text(status)})" if status is not None else ""
+            raise Fault(f"{self.name}: broken pipe while sending {line!r}{ended}", "crash")
 
     def note(self, text):
         self.transcript.append(text)
@@ -269,21 +271,36 @@ class Process:
         self.proc.wait()
 
 
+def uci_options(p):
+    """Sends uci to a UCI process: the option lines of its answer, up to uciok."""
+    p.send("uci")
+    options = []
+    while (line := p.readline()) != "uciok":
+        if line.startswith("option "):
+            options.append(line)
+    return options
+
+
+def uci_command(p, *lines):
+    """Sends the lines, then isready, and returns everything written before readyok."""
+    for line in lines:
+        p.send(line)
+    p.send("isready")
+    out = []
+    while (line := p.readline()) != "readyok":
+        out.append(line)
+    return out
+
+
 class Referee:
     """Stockfish as the judge of legality, through UCI."""
 
     def __init__(self, path, timeout, chess960=False):
         self.p = Process([path], None, "stockfish", timeout)
-        self.p.send("uci")
-        while self.p.readline() != "uciok":
-            pass
-        if chess960:
-            # Its castling words are then the king taking its own rook, as UCI's Chess960 has
-            # them, and its FENs name the rooks by file.
-            self.p.send("setoption name UCI_Chess960 value true")
-        self.p.send("isready")
-        while self.p.readline() != "readyok":
-            pass
+        uci_options(self.p)
+        # In Chess960 its castling words are the king taking its own rook, as UCI's Chess960
+        # has them, and its FENs name the rooks by file.
+        uci_command(self.p, *(["setoption name UCI_Chess960 value true"] if chess960 else []))
         self.cache = {}
 
     def examine(self, fen, move=None):
@@ -392,14 +409,7 @@ class UciEngine:
         os.makedirs(workdir, exist_ok=True)
         self.p = Process([exe], workdir, name, timeout)
         self.name = name
-        self.p.send("uci")
-        options = []
-        while True:
-            line = self.p.readline()
-            if line == "uciok":
-                break
-            if line.startswith("option "):
-                options.append(line)
+        options = uci_options(self.p)
         if "option name UCI_Chess960 type check default false" not in options:
             raise Fault(f"{name}: no UCI_Chess960 among the options {options}")
         self.fen = START  # the position the engine holds, as the referee writes it
@@ -411,16 +421,7 @@ class UciEngine:
             raise Fault(f"{name}: {out} after the options")
 
     def command(self, *lines):
-        """Sends the lines, then isready, and returns everything written before readyok."""
-        for line in lines:
-            self.p.send(line)
-        self.p.send("isready")
-        out = []
-        while True:
-            line = self.p.readline()
-            if line == "readyok":
-                return out
-            out.append(line)
+        return uci_command(self.p, *lines)
 
     def until(self, prefix):
         """The lines up to the first that starts with the prefix, and that line."""

@@ -44,7 +44,7 @@ import tempfile
 import shutil
 import time
 
-from soak import Fault, Game, Process, Referee, START, chess960_position
+from soak import Fault, Game, Process, Referee, START, chess960_position, uci_command, uci_options
 
 KINDS = ["illegal", "overtime", "protocol", "crash", "hang", "noend"]
 UNDER = 0.030  # a reply that leaves less than this on the clock is counted
@@ -107,45 +107,43 @@ def reply_line(p, start, clock, hang_after):
         raise Fault(f"engine: no reply {hang_after:g} s after its clock of {clock:.3f} s ran out", "hang")
 
 
-class UciEngine:
+class TimedEngine:
+    """What the engine's two protocols share: the process, the faults that do not end a game,
+    and a command whose answer must be silence."""
+
+    def __init__(self, exe, workdir, faults, timeout):
+        self.p = Process([exe], workdir, "engine", timeout)
+        self.faults = faults
+
+    def quiet(self, *lines):
+        out = self.command(*lines)
+        if out:
+            self.faults.add("protocol", f"{' / '.join(lines)} answered {out}", self.p)
+
+    def quit(self):
+        self.p.quit()
+
+
+class UciEngine(TimedEngine):
     """The engine under test in UCI mode."""
 
     protocol = "uci"
 
     def __init__(self, exe, workdir, threads, chess960, faults, timeout):
-        self.p = Process([exe], workdir, "engine", timeout)
-        self.faults = faults
-        self.p.send("uci")
-        options = []
-        while True:
-            line = self.p.readline()
-            if line == "uciok":
-                break
-            if line.startswith("option name "):
-                options.append(line)
-        self.threads_offered = any(o.startswith("option name Threads ") for o in options)
+        super().__init__(exe, workdir, faults, timeout)
+        self.threads_offered = any(o.startswith("option name Threads ") for o in uci_options(self.p))
         if threads != 1 or self.threads_offered:
             out = self.command(f"setoption name Threads value {threads}")
             if out and (self.threads_offered or len(out) > 1 or not out[0].startswith("info string ")):
                 self.faults.add("protocol", f"setoption name Threads answered {out}", self.p)
         if chess960:
-            self.quiet(self.command("setoption name UCI_Chess960 value true"), "UCI_Chess960")
+            self.quiet("setoption name UCI_Chess960 value true")
 
     def command(self, *lines):
-        for line in lines:
-            self.p.send(line)
-        self.p.send("isready")
-        out = []
-        while (line := self.p.readline()) != "readyok":
-            out.append(line)
-        return out
-
-    def quiet(self, out, what):
-        if out:
-            self.faults.add("protocol", f"{what} answered {out}", self.p)
+        return uci_command(self.p, *lines)
 
     def new_game(self, game, control, threads):
-        self.quiet(self.command("ucinewgame"), "ucinewgame")
+        self.quiet("ucinewgame")
 
     def opponent_moved(self, word):
         pass
@@ -180,19 +178,15 @@ class UciEngine:
     def end_game(self, result, reason):
         pass
 
-    def quit(self):
-        self.p.quit()
 
-
-class XboardEngine:
+class XboardEngine(TimedEngine):
     """The engine under test in xboard mode, as xboard drives it: force mode until its first
     go, then the opponent's moves, each after time and otim."""
 
     protocol = "xboard"
 
     def __init__(self, exe, workdir, threads, chess960, faults, timeout):
-        self.p = Process([exe], workdir, "engine", timeout)
-        self.faults = faults
+        super().__init__(exe, workdir, faults, timeout)
         self.pings = 0
         self.p.send("xboard")
         self.p.send("protover 2")
@@ -205,11 +199,11 @@ class XboardEngine:
                     break
         names = re.findall(r"(\w+)=", " ".join(features))
         self.threads_offered = any(re.search(r"\bsmp=1\b", f) for f in features)
-        self.quiet(self.fence(*[f"accepted {n}" for n in names if n != "done"]), "accepted")
+        self.quiet(*[f"accepted {n}" for n in names if n != "done"])
         self.threads = threads
         self.chess960 = chess960
 
-    def fence(self, *lines):
+    def command(self, *lines):
         """Sends the lines, then a ping; the lines written before the pong."""
         for line in lines:
             self.p.send(line)
@@ -220,18 +214,14 @@ class XboardEngine:
             out.append(line)
         return out
 
-    def quiet(self, out, what):
-        if out:
-            self.faults.add("protocol", f"{what} answered {out}", self.p)
-
     def new_game(self, game, control, threads):
         lines = ["new"] + (["variant fischerandom"] if self.chess960 else []) + ["force"]
         if not game.from_start or self.chess960:
             lines.append(f"setboard {game.setup}")
         lines += [control.level(), "nopost", "easy"]
-        self.quiet(self.fence(*lines), "a new game")
+        self.quiet(*lines)
         if threads != 1 or self.threads_offered:
-            out = self.fence(f"cores {threads}")
+            out = self.command(f"cores {threads}")
             if out and (self.threads_offered or len(out) > 1):
                 self.faults.add("protocol", f"cores {threads} answered {out}", self.p)
         self.playing = False
@@ -279,16 +269,13 @@ class XboardEngine:
             for w in self.pending:
                 self.p.send(w)
         self.pending = []
-        out = [line for line in self.fence(word) if not XBOARD_THINKING.match(line)]
+        out = [line for line in self.command(word) if not XBOARD_THINKING.match(line)]
         if out != [game.expected_result()]:
             raise EngineFault("illegal" if any(line.startswith("move ") for line in out) else "protocol",
                               f"{out} after {word}, which ends the game ({game.expected_result()!r})")
 
     def end_game(self, result, reason):
-        self.quiet(self.fence(f"result {result} {{{reason}}}"), "result")
-
-    def quit(self):
-        self.p.quit()
+        self.quiet(f"result {result} {{{reason}}}")
 
 
 class Opponent:
@@ -296,22 +283,12 @@ class Opponent:
 
     def __init__(self, path, chess960, timeout):
         self.p = Process([path], None, "stockfish", timeout)
-        self.p.send("uci")
-        while self.p.readline() != "uciok":
-            pass
-        self.command("setoption name Threads value 1", "setoption name Hash value 16")
-        if chess960:
-            self.command("setoption name UCI_Chess960 value true")
-
-    def command(self, *lines):
-        for line in lines:
-            self.p.send(line)
-        self.p.send("isready")
-        while self.p.readline() != "readyok":
-            pass
+        uci_options(self.p)
+        uci_command(self.p, "setoption name Threads value 1", "setoption name Hash value 16",
+                    *(["setoption name UCI_Chess960 value true"] if chess960 else []))
 
     def new_game(self, skill):
-        self.command("ucinewgame", f"setoption name Skill Level value {skill}")
+        uci_command(self.p, "ucinewgame", f"setoption name Skill Level value {skill}")
 
     def think(self, game, clocks, control):
         moves = " moves " + " ".join(game.line) if game.line else ""
