@@ -95,7 +95,8 @@ if [ "${FUZZ_BUILD:-1}" != 0 ]; then
     echo "fuzz-campaign: building the targets in $BUILD_DIR"
     fuzz_build "$BUILD_DIR" "$build_jobs"
 fi
-rm -rf "$FUZZ_OUT"
+# What an earlier campaign left there goes; nothing else in the folder is touched.
+rm -rf "$FUZZ_OUT"/{logs,findings,regressions,reports,seeds,stop,summary.txt}
 mkdir -p "$FUZZ_OUT"/{logs,findings,regressions,reports}
 fuzz_seeds "$FUZZ_OUT/seeds"
 for t in "${FUZZ_TARGETS[@]}"; do mkdir -p "$CORPUS_DIR/$t" "$FUZZ_OUT/findings/$t"; done
