@@ -20,7 +20,8 @@ COMPILER   ?= $(if $(CLANG_PROFDATA),clang++,c++)
 CONFIGURE  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(COMPILER) \
               -DBRINDLEFOX_PGO=$(if $(filter 0,$(PGO)),OFF,ON)
 
-.PHONY: all build dev run test test-slow sanitize bench install match soak soak960 fuzz clean package
+.PHONY: all build dev run test test-slow sanitize bench install match soak soak960 soak-timed fuzz \
+        fuzz-campaign clean package
 
 all: build
 
@@ -85,6 +86,15 @@ FUZZ_SECONDS ?= 600
 fuzz:
 	tools/fuzz.sh $(FUZZ_SECONDS)
 
+# A fuzzing campaign: every target at once for MINUTES minutes (default 60), one instance per
+# processor of CPUS (a taskset list, 2-7,9) or JOBS instances, from the seeds and a corpus
+# kept in CORPUS_DIR (~/.cache/brindlefox-fuzz); the table goes to FUZZ_OUT/summary.txt
+# (out/fuzz-campaign). Fails on any finding. tools/fuzz_campaign.sh explains the rest.
+# Only the knobs given to make are passed on (MINUTES and JOBS mean other things above).
+FUZZ_KNOBS = $(foreach v,MINUTES CPUS JOBS CORPUS_DIR FUZZ_OUT,$(if $(filter command line,$(origin $(v))),$(v)='$($(v))'))
+fuzz-campaign:
+	$(FUZZ_KNOBS) tools/fuzz_campaign.sh
+
 # The full soak: SOAK_GAMES self-play games and a few past 1000 plies, through the
 # executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI.
 # soak960: SOAK960_GAMES games from random Chess960 positions in each protocol.
@@ -99,6 +109,18 @@ soak960: build
 	    --chess960 --protocol xboard
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK960_GAMES) --long-games 2 \
 	    --chess960 --protocol uci
+
+# The timed soak: SOAK_TIMED_GAMES games in each cell of protocol (uci, xboard), threads (1, 4),
+# variant (standard, chess960) and control (2+0.05, 0.5+0.05) against stockfish at Skill Level
+# 0-3 under real clocks, SOAK_PARALLEL at once; SHARED=N plays N at once on processor SHARED_CPU
+# instead. PROTOCOL and THREADS (a list: 1,4) narrow it; SOAK_TIMED_ARGS passes more options
+# (tests/soak/soak_timed.py --help). The table goes to out/soak-timed/summary.txt.
+SOAK_TIMED_GAMES ?= 10
+SOAK_PARALLEL    ?= 4
+soak-timed: build
+	python3 tests/soak/soak_timed.py --engine $(BUILD)/console/brindlefox --games $(SOAK_TIMED_GAMES) \
+	    $(if $(SHARED),--parallel $(SHARED) --shared-cpu $(SHARED_CPU),--parallel $(SOAK_PARALLEL)) \
+	    $(if $(PROTOCOL),--protocols $(PROTOCOL)) $(if $(THREADS),--threads $(THREADS)) $(SOAK_TIMED_ARGS)
 
 # The Debian package, brindlefox_VERSION_ARCH.deb in $(PKG_BUILD), from a Release build of the
 # program alone laid out as Debian's engines are (/usr/games, /usr/share/games/plugins).

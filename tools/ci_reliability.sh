@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The reliability stage of CI, self-contained: bounded fuzz runs of every target (FUZZ_SECONDS
-# each, default 60; any finding fails), the hostile-input tests, and the short soak
-# (SOAK_GAMES self-play games, default 20, plus one past 1000 plies) refereed by stockfish.
+# each, default 60; any finding fails), the hostile-input tests, the short soak (SOAK_GAMES
+# self-play games, default 20, plus one past 1000 plies) refereed by stockfish, and the short
+# timed soak (TIMED_GAMES games, default 2, in each protocol/threads/variant at 0.5 s + 0.05 s
+# against stockfish at a low skill).
 # Builds what it needs in build-fuzz (clang) and build-reliability (the ordinary compiler).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 SOAK_GAMES="${SOAK_GAMES:-20}"
+TIMED_GAMES="${TIMED_GAMES:-2}"
 BUILD="$ROOT/build-reliability"
 JOBS="${JOBS:-$(nproc)}"
 [ "$JOBS" -gt 8 ] && JOBS=8
@@ -32,3 +35,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -L hostile
 echo "== reliability: soak, $SOAK_GAMES games and one long game"
 python3 "$ROOT/tests/soak/soak.py" --engine "$BUILD/console/brindlefox" --stockfish "$STOCKFISH" \
         --games "$SOAK_GAMES" --long-games 1
+
+echo "== reliability: timed soak, $TIMED_GAMES games a cell at 0.5 s + 0.05 s"
+python3 "$ROOT/tests/soak/soak_timed.py" --engine "$BUILD/console/brindlefox" --stockfish "$STOCKFISH" \
+        --games "$TIMED_GAMES" --control 0.5+0.05 --parallel "$JOBS" --out "$ROOT/out/ci/soak-timed"

@@ -12,73 +12,15 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_PER_TARGET="${1:-60}"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build-fuzz}"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
-TARGETS=(fuzz_fen fuzz_move fuzz_console fuzz_xboard fuzz_uci)
-SEEDS="$ROOT/tests/fuzz/seeds"
 JOBS="${JOBS:-$(nproc)}"
 [ "$JOBS" -gt 8 ] && JOBS=8
+. "$ROOT/tools/fuzz_common.sh"
+TARGETS=("${FUZZ_TARGETS[@]}")
 
-have_fuzzer_runtime() {
-    command -v clang++ >/dev/null 2>&1 \
-        && echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' \
-           | clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - >/dev/null 2>&1
-}
-if ! have_fuzzer_runtime; then
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-        echo "fuzz: installing clang and its fuzzer runtime"
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-dev >/dev/null
-    fi
-    have_fuzzer_runtime || { echo "fuzz: clang++ with libFuzzer is not available" >&2; exit 1; }
-fi
-
-cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBRINDLEFOX_SANITIZE=ON -DBRINDLEFOX_FUZZ=ON -DBRINDLEFOX_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target fuzz_targets -j "$JOBS" >/dev/null
-
-# Seed corpora, one input per file, rebuilt on every run from the files in the tree.
+fuzz_build "$BUILD_DIR" "$JOBS"
+# Seed corpora, rebuilt on every run from the files in the tree.
 seed_dir="$BUILD_DIR/seeds"
-rm -rf "$seed_dir"
-mkdir -p "$seed_dir"/{fuzz_fen,fuzz_move,fuzz_console,fuzz_xboard,fuzz_uci}
-n=0
-add() {  # add TARGET CONTENT
-    n=$((n + 1))
-    printf '%s' "$2" > "$seed_dir/$1/seed-$n"
-}
-while IFS= read -r fen; do
-    [ -n "$fen" ] || continue
-    add fuzz_fen "$fen"
-    add fuzz_move "$fen"$'\n'
-    add fuzz_xboard "new"$'\n'"force"$'\n'"setboard $fen"$'\n'"go"$'\n'"undo"$'\n'"go"$'\n'
-    add fuzz_console "setboard $fen"$'\n'"divide 2"$'\n'"perft"$'\n'"quit"$'\n'
-    add fuzz_uci "position fen $fen"$'\n'"go depth 2"$'\n'"go infinite"$'\n'"isready"$'\n'"stop"$'\n'
-done < "$SEEDS/fens.txt"
-while IFS='|' read -r fen moves; do
-    [ -n "$fen" ] || continue
-    add fuzz_move "$fen"$'\n'"$moves"$'\n'
-    add fuzz_xboard "force"$'\n'"setboard $fen"$'\n'"${moves// /$'\n'}"$'\n'"go"$'\n'
-    add fuzz_uci "position fen $fen moves $moves"$'\n'"go nodes 500"$'\n'
-done < "$SEEDS/games.txt"
-for f in "$SEEDS"/xboard/*; do
-    add fuzz_xboard "$(cat "$f")"$'\n'
-    add fuzz_console "xboard"$'\n'"$(cat "$f")"$'\n'
-done
-for f in "$SEEDS"/console/*; do
-    add fuzz_console "$(cat "$f")"$'\n'
-done
-for f in "$SEEDS"/uci/*; do
-    add fuzz_uci "$(cat "$f")"$'\n'
-    add fuzz_console "uci"$'\n'"$(cat "$f")"$'\n'
-done
-# The end-to-end transcripts' inputs ("> TEXT" lines, "! xboard" or "! uci" for the switch):
-# console sessions, and from the switch on, xboard or UCI sessions.
-if [ -d "$ROOT/tests/transcripts" ]; then
-    while IFS= read -r -d '' f; do
-        input=$(sed -n -e 's/^! xboard$/xboard/p' -e 's/^! uci$/uci/p' -e 's/^>| \{0,1\}//p' \
-                    -e 's/^> \{0,1\}//p' "$f")
-        add fuzz_console "$input"$'\n'
-        add fuzz_xboard "$(printf '%s\n' "$input" | sed '1,/^xboard$/d')"$'\n'
-        add fuzz_uci "$(printf '%s\n' "$input" | sed '1,/^uci$/d')"$'\n'
-    done < <(find "$ROOT/tests/transcripts" -type f -name '*.transcript' -print0)
-fi
+fuzz_seeds "$seed_dir"
 
 findings="$BUILD_DIR/findings"
 logs="$BUILD_DIR/logs"
@@ -88,12 +30,9 @@ rm -f "$findings"/* "$logs"/*
 run_target() {  # run_target NAME
     local t="$1"
     mkdir -p "$BUILD_DIR/corpus/$t"
-    local max_len=4096
     set +e
-    "$BUILD_DIR/tests/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2560 \
-        -max_len="$max_len" -print_final_stats=1 -dict="$ROOT/tests/fuzz/fuzz.dict" \
-        -artifact_prefix="$findings/$t-" \
-        "$BUILD_DIR/corpus/$t" "$seed_dir/$t" "$ROOT/tests/fuzz/regressions/$t" \
+    "$BUILD_DIR/tests/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" "${FUZZ_OPTIONS[@]}" \
+        -artifact_prefix="$findings/$t-" "$BUILD_DIR/corpus/$t" "$seed_dir/$t" "$ROOT/tests/fuzz/regressions/$t" \
         > "$logs/$t.log" 2>&1
     echo $? > "$logs/$t.status"
     set -e

@@ -32,6 +32,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -187,7 +188,22 @@ def shown(text):
 
 
 class Fault(Exception):
-    pass
+    """A fault; kind "crash" or "hang" where a process ended or went silent (the timed soak
+    counts faults by kind)."""
+
+    def __init__(self, message, kind=None):
+        super().__init__(message)
+        self.kind = kind
+
+
+def exit_text(status):
+    """A process's exit status in words: "exit status 1", "killed by SIGSEGV"."""
+    if status < 0:
+        try:
+            return f"killed by {signal.Signals(-status).name}"
+        except ValueError:
+            return f"killed by signal {-status}"
+    return f"exit status {status}"
 
 
 class Process:
@@ -199,6 +215,7 @@ class Process:
         self.proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, bufsize=0)
         self.buffer = b""
+        self.stamp = None  # when the last line read arrived (time.monotonic())
         self.transcript = []  # the last lines sent and received, for a fault report
 
     def send(self, line):
@@ -207,23 +224,28 @@ class Process:
             self.proc.stdin.write((line + "\n").encode("latin-1"))
             self.proc.stdin.flush()
         except BrokenPipeError:
-            raise Fault(f"{self.name}: broken pipe while sending {line!r}")
+            status = self.proc.poll()
+            ended = f" ({exit_text(status)})" if status is not None else ""
+            raise Fault(f"{self.name}: broken pipe while sending {line!r}{ended}", "crash")
 
     def note(self, text):
         self.transcript.append(text)
         del self.transcript[:-60]
 
-    def readline(self):
-        deadline = time.monotonic() + self.timeout
+    def readline(self, timeout=None):
+        """The next line, waiting at most the timeout (by default the process's) for it."""
+        timeout = self.timeout if timeout is None else timeout
+        deadline = time.monotonic() + timeout
         while b"\n" not in self.buffer:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise Fault(f"{self.name}: no answer within {self.timeout} s")
+                raise Fault(f"{self.name}: no answer within {timeout:.3g} s", "hang")
             ready, _, _ = select.select([self.proc.stdout], [], [], left)
             if ready:
+                self.stamp = time.monotonic()
                 chunk = os.read(self.proc.stdout.fileno(), 65536)
                 if not chunk:
-                    raise Fault(f"{self.name}: output ended (exit status {self.proc.wait()})")
+                    raise Fault(f"{self.name}: output ended ({exit_text(self.proc.wait())})", "crash")
                 self.buffer += chunk
         line, self.buffer = self.buffer.split(b"\n", 1)
         text = line.decode("latin-1")
@@ -236,9 +258,9 @@ class Process:
         try:
             status = self.proc.wait(timeout=self.timeout)
         except subprocess.TimeoutExpired:
-            raise Fault(f"{self.name}: did not exit on quit")
+            raise Fault(f"{self.name}: did not exit on quit", "hang")
         if status != 0:
-            raise Fault(f"{self.name}: exit status {status} on quit")
+            raise Fault(f"{self.name}: {exit_text(status)} on quit", "crash")
         err = self.proc.stderr.read()
         if err:
             raise Fault(f"{self.name}: wrote to standard error: {err[:200]!r}")
@@ -249,21 +271,36 @@ class Process:
         self.proc.wait()
 
 
+def uci_options(p):
+    """Sends uci to a UCI process: the option lines of its answer, up to uciok."""
+    p.send("uci")
+    options = []
+    while (line := p.readline()) != "uciok":
+        if line.startswith("option "):
+            options.append(line)
+    return options
+
+
+def uci_command(p, *lines):
+    """Sends the lines, then isready, and returns everything written before readyok."""
+    for line in lines:
+        p.send(line)
+    p.send("isready")
+    out = []
+    while (line := p.readline()) != "readyok":
+        out.append(line)
+    return out
+
+
 class Referee:
     """Stockfish as the judge of legality, through UCI."""
 
     def __init__(self, path, timeout, chess960=False):
         self.p = Process([path], None, "stockfish", timeout)
-        self.p.send("uci")
-        while self.p.readline() != "uciok":
-            pass
-        if chess960:
-            # Its castling words are then the king taking its own rook, as UCI's Chess960 has
-            # them, and its FENs name the rooks by file.
-            self.p.send("setoption name UCI_Chess960 value true")
-        self.p.send("isready")
-        while self.p.readline() != "readyok":
-            pass
+        uci_options(self.p)
+        # In Chess960 its castling words are the king taking its own rook, as UCI's Chess960
+        # has them, and its FENs name the rooks by file.
+        uci_command(self.p, *(["setoption name UCI_Chess960 value true"] if chess960 else []))
         self.cache = {}
 
     def examine(self, fen, move=None):
@@ -378,14 +415,7 @@ class UciEngine:
         os.makedirs(workdir, exist_ok=True)
         self.p = Process([exe], workdir, name, timeout)
         self.name = name
-        self.p.send("uci")
-        options = []
-        while True:
-            line = self.p.readline()
-            if line == "uciok":
-                break
-            if line.startswith("option "):
-                options.append(line)
+        options = uci_options(self.p)
         if "option name UCI_Chess960 type check default false" not in options:
             raise Fault(f"{name}: no UCI_Chess960 among the options {options}")
         self.fen = START  # the position the engine holds, as the referee writes it
@@ -397,16 +427,7 @@ class UciEngine:
             raise Fault(f"{name}: {out} after the options")
 
     def command(self, *lines):
-        """Sends the lines, then isready, and returns everything written before readyok."""
-        for line in lines:
-            self.p.send(line)
-        self.p.send("isready")
-        out = []
-        while True:
-            line = self.p.readline()
-            if line == "readyok":
-                return out
-            out.append(line)
+        return uci_command(self.p, *lines)
 
     def until(self, prefix):
         """The lines up to the first that starts with the prefix, and that line."""
