@@ -29,4 +29,12 @@ void DebugLog::write(const std::string& line) {
 
 void sayLine(std::ostream& out, const std::string& line) { out << line << std::endl; }
 
+std::string shown(const std::string& text) {
+    constexpr std::size_t longest = 60;
+    std::string           safe;
+    for (std::size_t i = 0; i < text.size() && i < longest; ++i)
+        safe += text[i] >= ' ' && text[i] <= '~' ? text[i] : '?';
+    return text.size() > longest ? safe + "..." : safe;
+}
+
 }  // namespace brindlefox

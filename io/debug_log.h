@@ -30,4 +30,7 @@ private:
 // Every line for the interface ends and is flushed at once: it may be waiting for it.
 void sayLine(std::ostream& out, const std::string& line);
 
+// Text from the interface, quoted back to it in a message: printable ASCII only, and short.
+std::string shown(const std::string& text);
+
 }  // namespace brindlefox

@@ -60,14 +60,6 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// Text from the interface, quoted back in an info string: printable ASCII only, and short.
-std::string shown(const std::string& text) {
-    constexpr std::size_t longest = 60;
-    std::string           safe;
-    for (std::size_t i = 0; i < text.size() && i < longest; ++i)
-        safe += text[i] >= ' ' && text[i] <= '~' ? text[i] : '?';
-    return text.size() > longest ? safe + "..." : safe;
-}
 
 // An optionally signed decimal, the whole word, saturating far beyond any value a command can
 // mean.

@@ -59,14 +59,6 @@ std::vector<std::string> wordsOf(const std::string& line) {
     return words;
 }
 
-// Text from the interface, quoted back in an error: printable ASCII only, and short.
-std::string shown(const std::string& text) {
-    constexpr std::size_t longest = 60;
-    std::string           safe;
-    for (std::size_t i = 0; i < text.size() && i < longest; ++i)
-        safe += text[i] >= ' ' && text[i] <= '~' ? text[i] : '?';
-    return text.size() > longest ? safe + "..." : safe;
-}
 
 }  // namespace
 

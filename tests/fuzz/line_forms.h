@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tests/xboard/feature_lines.h"
+
 namespace brindlefox::fuzz {
 
 // A reading position in a line: each step consumes what it matches and says whether it
@@ -174,23 +176,13 @@ inline bool isXboardLine(std::string_view line) {
         return true;
     static const char* const fixed[] = {
         "",
-        "feature setboard=1",
-        "feature ping=1",
-        "feature variants=\"normal,fischerandom\"",
-        "feature myname=\"Brindlefox 2.0.0 RX\"",
-        "feature memory=1",
-        "feature exclude=1",
-        "feature sigint=0",
-        "feature sigterm=0",
-        "feature option=\"Move Overhead -spin 0 0 5000\"",
-        "feature done=1",
         "tellusererror Illegal position",
         "Error (illegal position): go",
         "result 1-0 {White mates}",
         "result 0-1 {Black mates}",
         "result 1/2-1/2",
     };
-    if (equalsOneOf(line, fixed))
+    if (equalsOneOf(line, fixed) || equalsOneOf(line, testing::featureLineTexts))
         return true;
     if (equals(line, "move O-O") || equals(line, "move O-O-O") || equals(line, "Illegal move: O-O")
         || equals(line, "Illegal move: O-O-O") || equals(line, "Hint: O-O") || equals(line, "Hint: O-O-O"))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/fuzz/line_forms.h"
+#include "tests/xboard/feature_lines.h"
 
 namespace brindlefox {
 namespace {
@@ -43,11 +44,7 @@ bool xboardFormsAsFirstWritten(const std::string& line) {
             && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h')
             && in(text[3], '1', '8');
     };
-    const std::set<std::string> features = {
-        "feature setboard=1", "feature ping=1", "feature done=1",
-        "feature variants=\"normal,fischerandom\"", "feature myname=\"Brindlefox 2.0.0 RX\"",
-        "feature memory=1", "feature exclude=1", "feature sigint=0", "feature sigterm=0",
-        "feature option=\"Move Overhead -spin 0 0 5000\""};
+    const std::set<std::string> features(testing::featureLines.begin(), testing::featureLines.end());
     if (line.empty() || features.count(line) != 0
         || line == "tellusererror Illegal position"
         || line == "Error (illegal position): go" || line == "result 1-0 {White mates}"

@@ -6,7 +6,7 @@
 namespace brindlefox::testing {
 
 // What the engine answers protover 2 with, in order, done last.
-inline const std::vector<std::string> featureLines = {
+inline constexpr const char* featureLineTexts[] = {
     "feature setboard=1",
     "feature ping=1",
     "feature variants=\"normal,fischerandom\"",
@@ -18,6 +18,9 @@ inline const std::vector<std::string> featureLines = {
     "feature option=\"Move Overhead -spin 0 0 5000\"",
     "feature done=1",
 };
+
+inline const std::vector<std::string> featureLines(std::begin(featureLineTexts),
+                                                   std::end(featureLineTexts));
 
 inline std::string featureText() {
     std::string text;
