@@ -38,6 +38,9 @@ struct SessionLimits {
 
     std::int32_t tableEntries   = TranspositionTable::DefaultEntryCount;
     int          maxSearchDepth = MaxDepthUnlimited;
+    // Made moves a search may reach, whatever it was asked (the fuzz targets' searches of
+    // positions full of captures would otherwise spend most of their time in one).
+    std::uint64_t maxSearchNodes = SearchLimits::NoNodeLimit;
     int          maxTableMiB    = 1 << 30;  // larger tables fail as if memory ran out
     // Where the session's game.log lines go instead of the file (see DebugLog); none: the file.
     std::ostream* debugLog = nullptr;

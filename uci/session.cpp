@@ -465,6 +465,7 @@ bool UciSession::go(const std::vector<std::string>& args) {
     searchLimits.depth = std::min(searchLimits.depth, limits.maxSearchDepth);
     if (r.nodes != NotGiven)
         searchLimits.nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(r.nodes, 0));
+    searchLimits.nodes = std::min(searchLimits.nodes, limits.maxSearchNodes);
     searchLimits.mate      = r.mate;
     searchLimits.lines     = multiPV;
     searchLimits.rootMoves = r.rootMoves;

@@ -51,6 +51,18 @@ bool takesItsLine(const std::string& word) {
                           "egtpath", "cores", "setscore", "lift", "put", "hover", "nps"});
 }
 
+// A whole integer, as a command's number argument takes it: anything after the digits of a
+// word is read as a word of its own.
+bool isPlainInteger(const std::string& word) {
+    std::size_t i = word.size() > 1 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    if (i == word.size())
+        return false;
+    for (; i < word.size(); ++i)
+        if (word[i] < '0' || word[i] > '9')
+            return false;
+    return true;
+}
+
 std::vector<std::string> wordsOf(const std::string& line) {
     std::istringstream       text(line);
     std::vector<std::string> words;
@@ -445,6 +457,7 @@ void XboardSession::think() {
     }
     SearchLimits searchLimits;
     searchLimits.depth    = std::min(maxDepth, limits.maxSearchDepth);
+    searchLimits.nodes    = limits.maxSearchNodes;
     searchLimits.moveTime = moveTime;
     ended                 = Ended::No;
     searching             = Searching::Game;
@@ -494,7 +507,10 @@ bool XboardSession::gameLine(const std::string& line) {
         } else if (w == "?") {
             raise(MoveNow);
         } else if (isOneOf(w, {"time", "otim"})) {
-            ++i;  // and the number
+            // A number that is none, or has more after its digits, leaves words to be read
+            // as commands of their own: they wait.
+            if (i + 1 < words.size() && !isPlainInteger(words[++i]))
+                raise(Waits);
         } else if (!isOneOf(w, {"post", "nopost", "easy", "hard"})) {
             raise(Waits);
             if (takesItsLine(w))
@@ -558,6 +574,7 @@ void XboardSession::ponder() {
         SearchLimits endless;
         endless.infinite = true;
         endless.depth    = std::min(maxDepth, limits.maxSearchDepth);
+        endless.nodes    = limits.maxSearchNodes;
         commands.searchStarts();
         const Move m = findBestMove(*this, endless, *this).move;
         // A ponder search that ended by itself (its depth reached) keeps its answer until the
@@ -609,6 +626,7 @@ bool XboardSession::ponderLine(const std::string& line) {
             commands.searchStarts(false);
             SearchLimits onTheClock;
             onTheClock.depth    = std::min(maxDepth, limits.maxSearchDepth);
+            onTheClock.nodes    = limits.maxSearchNodes;
             onTheClock.moveTime = moveTime;
             timeControl.restartBudget(currentNode().ply, onTheClock, true);
             return false;
@@ -618,7 +636,7 @@ bool XboardSession::ponderLine(const std::string& line) {
     for (std::size_t i = 0; i < words.size() && atOnce; ++i) {
         const std::string& w = words[i];
         if (isOneOf(w, {"time", "otim", "ping"}))
-            ++i;
+            atOnce = i + 1 == words.size() || isPlainInteger(words[++i]);
         else if (w != "result" && takesItsLine(w))
             break;
         else
@@ -674,15 +692,25 @@ bool isCommandWord(const std::string& word) {
 }  // namespace
 
 // Whether carrying out a line may change the position. Every word is looked at, arguments
-// included: a line that only looks as if it could (an argument shaped like a move) costs a
+// included, and so is what a number argument would leave of it (time 100new reads 100, then
+// new): a line that only looks as if it could (an argument shaped like a move) costs a
 // restart of the search, while one that slipped through would change the Board under it.
 bool XboardSession::mayChangeThePosition(const std::string& line) const {
+    auto changes = [&](const std::string& word) {
+        const bool castlingWord = chess960 && (word == castlingWords[0] || word == castlingWords[1]);
+        return isMoveWord(word) || castlingWord || (isCommandWord(word) && !leavesThePositionAlone(word));
+    };
     std::istringstream words(line);
     std::string        word;
     while (words >> word) {
-        const bool castlingWord = chess960 && (word == castlingWords[0] || word == castlingWords[1]);
-        if (isMoveWord(word) || castlingWord || (isCommandWord(word) && !leavesThePositionAlone(word)))
-            return true;
+        // Every ending after characters a number can be read from (digits, sign, point and
+        // exponent).
+        for (std::size_t from = 0; from < word.size(); ++from) {
+            if (changes(word.substr(from)))
+                return true;
+            if (std::string_view("0123456789+-.eE").find(word[from]) == std::string_view::npos)
+                break;
+        }
     }
     return false;
 }
@@ -697,6 +725,7 @@ void XboardSession::analyze() {
         SearchLimits endless;
         endless.infinite = true;
         endless.depth    = std::min(MaxSearchDepth, limits.maxSearchDepth);
+        endless.nodes    = limits.maxSearchNodes;
         bool searchable  = hasLegalMove();
         if (searchable && !excludedMoves.empty()) {
             const MoveList list = generateMoves(false);

@@ -441,6 +441,7 @@ TEST(XboardAnalysis, APositionChangingWordAnywhereOnALineStopsTheSearchFirst) {
         {"remove second", {".", "e2e4", "e7e5", ".", "remove"}},
         {"a move third", {"ping 1", ".", "e2e4"}},
         {"several, last", {".", "ping 2", "e2e4", "e7e5", "time 100", "otim 100", "g1f3"}},
+        {"new right after a number's digits", {".", "e2e4", "time 100new", "ping 3e7e5"}},
     };
     auto join = [](const std::vector<std::string>& words, const char* between) {
         std::string text;
