@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // One ply: the session searches after every move an input plays, and the search's
         // inner nodes are the UCI target's to reach, with the same game history behind them.
         limits.maxSearchDepth = 1;
-        limits.maxSearchNodes = 2000;
+        limits.maxSearchNodes = 300;
         limits.debugLog       = &discardedLog();
         XboardSession session(in, out, limits, trickles);
         session.run();
