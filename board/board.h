@@ -50,6 +50,11 @@ public:
     // with impossible castling rights and en-passant squares dropped. A refused text
     // leaves the Board untouched.
     bool setPosition(const std::string& fen);
+    // The current position's key worked out from the position alone: the keys of the pieces
+    // on their squares, the side key when Black is to move, the key of each castling right
+    // held and of the en-passant square when there is one. Setup keys the position so, and
+    // make and unmake keep the same key, however the position was reached.
+    std::uint64_t keyFromScratch() const;
 
     Node&       currentNode() { return nodes[top]; }
     const Node& currentNode() const { return nodes[top]; }
@@ -136,8 +141,8 @@ public:
     }
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
-    // the evaluation sums equal a fresh count from the lists. (The key is not checked: after
-    // moves it depends on the path taken.) For tests.
+    // the evaluation sums equal a fresh count from the lists. (The key is not checked, since
+    // StaleKeyMoves leave it behind; keyFromScratch is its check.) For tests.
     bool isConsistent() const;
 
     // clang-format off
@@ -205,6 +210,8 @@ private:
     void removePawnFromFile(Color c, Square s);
     void dropImpossibleRights();
     void readChess960Rights(const std::string& field);
+    // setFromFen's last fields, from i on.
+    void readEnPassantAndClock(const std::string& fen, std::size_t i);
     // The king and the rook of a Chess960 castling lifted and set down on their targets
     // (either may land where the other stood), or back.
     template <bool Scored>
