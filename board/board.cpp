@@ -48,7 +48,8 @@ void Board::resetNodes() {
     std::memcpy(&nodes[0], &blank, sizeof blank);
     for (int done = 1; done < NodeCapacity; done *= 2)
         std::memcpy(&nodes[done], &nodes[0], sizeof(Node) * std::min(done, NodeCapacity - done));
-    top = 0;
+    top        = 0;
+    searchRoot = 0;
 }
 
 namespace {

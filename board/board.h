@@ -170,6 +170,9 @@ public:
         Node           nodes[NodeCapacity];
     };
     std::int32_t       top;
+    // The stack top at which the search under way began: mate scores count a node's
+    // distance from there, top - searchRoot.
+    std::int32_t       searchRoot;
     TimeControl        timeControl;
     TranspositionTable transpositionTable;
     // clang-format on

@@ -61,7 +61,7 @@ private:
         bool        stopped   = false;
         bool        quit      = false;
         PonderClock afterPonderhit;
-        int         lastScore = 0, lastDepth = 0;  // of the last completed iteration
+        int          lastScore       = 0;          // of the last completed iteration
         std::int64_t lastCurrentMove = 0;          // milliseconds, of the last currmove line
     };
 
