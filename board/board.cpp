@@ -180,6 +180,16 @@ void Board::readChess960Rights(const std::string& field) {
 
 void Board::setStartPosition() { setFromFen(startFen); }
 
+int Board::keepRoomForSearch() {
+    if (top < NodeCapacity / 2)
+        return 0;
+    const int dropped = top - KeptGamePlies;
+    std::memmove(&nodes[0], &nodes[dropped], sizeof(Node) * (KeptGamePlies + 1));
+    top        = KeptGamePlies;
+    searchRoot = std::max(searchRoot - dropped, 0);
+    return dropped;
+}
+
 namespace {
 
 // Arrays and values alike, byte for byte.

@@ -16,6 +16,9 @@ namespace brindlefox {
 // Nodes on the stack: the game's plies plus the search line on top of them. The searches
 // treat a full stack as their horizon, so any game length stays inside it.
 constexpr int NodeCapacity = 2048;
+// A game that reaches half the stack keeps only its latest plies (see keepRoomForSearch): far
+// more than the repetition test ever looks back, which is never past a half-move clock of 99.
+constexpr int KeptGamePlies = NodeCapacity / 4;
 
 constexpr int KillerDepths = 64;
 
@@ -61,6 +64,11 @@ public:
     Color       sideToMove() const { return Color(nodes[top].sideToMove); }
     // Room for one more make.
     bool hasRoom() const { return top + 1 < NodeCapacity; }
+    // After a game move: once the game's Nodes fill half the stack, its earliest are dropped
+    // and the latest KeptGamePlies kept, so that every search has at least half the stack.
+    // Returns how many were dropped, 0 for any shorter game. The searches find what they
+    // found before: nothing they read lies that far back.
+    int keepRoomForSearch();
 
     // Perft's cheaper make and unmake, which leave the key and the evaluation sums stale, are
     // StaleKeyMoves' (board/stale_key_moves.h).

@@ -185,7 +185,7 @@ bool XboardSession::execute(const std::string& word) {
             if (word == "time")
                 timeControl.setRemainingTime(n);
             else if (word == "sd")
-                maxDepth = n;
+                maxDepth = std::max(n, 1);  // a go must still play a move
         }
     } else if (word == "undo") {
         if (!positionRefused)
@@ -267,8 +267,8 @@ std::string XboardSession::resultLine() const {
 bool XboardSession::takeBack() {
     if (gameMoves.empty())
         return false;
-    Move m = gameMoves.top();
-    gameMoves.pop();
+    Move m = gameMoves.back();
+    gameMoves.pop_back();
     unmakeMove(m);
     return true;
 }
@@ -293,7 +293,8 @@ bool XboardSession::applyMoveText(const std::string& text) {
     if (m.isNull())
         return false;
     makeMove(m);
-    gameMoves.push(m);
+    gameMoves.push_back(m);
+    gameMoves.erase(gameMoves.begin(), gameMoves.begin() + keepRoomForSearch());
     return true;
 }
 

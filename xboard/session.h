@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
-#include <stack>
 #include <string>
 
 #include "board/board.h"
@@ -34,7 +34,9 @@ public:
 
     static constexpr int DefaultMaxDepth = 256;
     int                  maxDepth        = DefaultMaxDepth;
-    std::stack<Move> gameMoves;
+    // The moves since the setup, the latest last; a very long game keeps as many as the Board
+    // keeps Nodes (see keepRoomForSearch), so that undo stops where they begin.
+    std::deque<Move> gameMoves;
     DebugLog         debugLog;
     bool             forceMode = true;
     // A fixed time per move in centiseconds, set by st until the next level; 0 for none.
