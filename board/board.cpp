@@ -48,7 +48,8 @@ void Board::resetNodes() {
     std::memcpy(&nodes[0], &blank, sizeof blank);
     for (int done = 1; done < NodeCapacity; done *= 2)
         std::memcpy(&nodes[done], &nodes[0], sizeof(Node) * std::min(done, NodeCapacity - done));
-    top = 0;
+    top        = 0;
+    searchRoot = 0;
 }
 
 namespace {
@@ -75,10 +76,8 @@ void Board::setFromFen(std::string fen) {
         PieceType t;
         if (pieceOfLetter(ch, c, t)) {
             if (isBoardSquare(square) && squares[square].isEmpty()
-                && pieceCount[c][t] < PieceListSlots) {
+                && pieceCount[c][t] < PieceListSlots)
                 addPiece(c, t, square);
-                node.hashKey ^= zobrist.pieceKeys[c][t][square];
-            }
             square += 1;
         } else if (ch >= '1' && ch <= '8') {
             square += ch - '0';
@@ -116,9 +115,17 @@ void Board::setFromFen(std::string fen) {
         ++i;
 
     // En passant. A field that names no square is absent and the clock starts there.
-    if (i >= len)
-        return;
-    std::size_t clock = i;
+    if (i < len)
+        readEnPassantAndClock(fen, i);
+    // The key of what was read; a checked setup keys it again once it has dropped what it
+    // drops.
+    node.hashKey = keyFromScratch();
+}
+
+void Board::readEnPassantAndClock(const std::string& fen, std::size_t i) {
+    Node&             node  = nodes[0];
+    const std::size_t len   = fen.size();
+    std::size_t       clock = i;
     if (fen[i] == '-') {
         clock = i + 1;
     } else {
@@ -172,6 +179,16 @@ void Board::readChess960Rights(const std::string& field) {
 }
 
 void Board::setStartPosition() { setFromFen(startFen); }
+
+int Board::keepRoomForSearch() {
+    if (top < NodeCapacity / 2)
+        return 0;
+    const int dropped = top - KeptGamePlies;
+    std::memmove(&nodes[0], &nodes[dropped], sizeof(Node) * (KeptGamePlies + 1));
+    top        = KeptGamePlies;
+    searchRoot = std::max(searchRoot - dropped, 0);
+    return dropped;
+}
 
 namespace {
 
@@ -228,7 +245,25 @@ bool Board::setPosition(const std::string& fen) {
         return false;
     setFromFen(fen);
     dropImpossibleRights();
+    nodes[0].hashKey = keyFromScratch();
     return true;
+}
+
+std::uint64_t Board::keyFromScratch() const {
+    const Node&   node = nodes[top];
+    std::uint64_t key  = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < PieceTypeCount; ++t)
+            for (int slot = 0; slot < pieceCount[c][t]; ++slot)
+                key ^= zobrist.pieceKeys[c][t][pieceList[c][t][slot]];
+    if (node.sideToMove == Black)
+        key ^= zobrist.sideKey;
+    for (int flag = 0; flag < 4; ++flag)
+        if (node.castlingRights.test(flag))
+            key ^= zobrist.castlingKeys[flag];
+    if (node.enPassant != NoSquare)
+        key ^= zobrist.enPassantKeys[node.enPassant];
+    return key;
 }
 
 void Board::dropImpossibleRights() {

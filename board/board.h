@@ -16,6 +16,9 @@ namespace brindlefox {
 // Nodes on the stack: the game's plies plus the search line on top of them. The searches
 // treat a full stack as their horizon, so any game length stays inside it.
 constexpr int NodeCapacity = 2048;
+// A game that reaches half the stack keeps only its latest plies (see keepRoomForSearch): far
+// more than the repetition test ever looks back, which is never past a half-move clock of 99.
+constexpr int KeptGamePlies = NodeCapacity / 4;
 
 constexpr int KillerDepths = 64;
 
@@ -54,12 +57,22 @@ public:
     // with impossible castling rights and en-passant squares dropped. A refused text
     // leaves the Board untouched.
     bool setPosition(const std::string& fen);
+    // The current position's key worked out from the position alone: the keys of the pieces
+    // on their squares, the side key when Black is to move, the key of each castling right
+    // held and of the en-passant square when there is one. Setup keys the position so, and
+    // make and unmake keep the same key, however the position was reached.
+    std::uint64_t keyFromScratch() const;
 
     Node&       currentNode() { return nodes[top]; }
     const Node& currentNode() const { return nodes[top]; }
     Color       sideToMove() const { return Color(nodes[top].sideToMove); }
     // Room for one more make.
     bool hasRoom() const { return top + 1 < NodeCapacity; }
+    // After a game move: once the game's Nodes fill half the stack, its earliest are dropped
+    // and the latest KeptGamePlies kept, so that every search has at least half the stack.
+    // Returns how many were dropped, 0 for any shorter game. The searches find what they
+    // found before: nothing they read lies that far back.
+    int keepRoomForSearch();
 
     // Perft's cheaper make and unmake, which leave the key and the evaluation sums stale, are
     // StaleKeyMoves' (board/stale_key_moves.h).
@@ -140,8 +153,8 @@ public:
     }
 
     // Every square byte matches its list slot, lists are dense, counts and totals agree, and
-    // the evaluation sums equal a fresh count from the lists. (The key is not checked: after
-    // moves it depends on the path taken.) For tests.
+    // the evaluation sums equal a fresh count from the lists. (The key is not checked, since
+    // StaleKeyMoves leave it behind; keyFromScratch is its check.) For tests.
     bool isConsistent() const;
 
     // clang-format off
@@ -169,6 +182,9 @@ public:
         Node           nodes[NodeCapacity];
     };
     std::int32_t       top;
+    // The stack top at which the search under way began: mate scores count a node's
+    // distance from there, top - searchRoot.
+    std::int32_t       searchRoot;
     TimeControl        timeControl;
     TranspositionTable transpositionTable;
     // clang-format on
@@ -209,6 +225,8 @@ private:
     void removePawnFromFile(Color c, Square s);
     void dropImpossibleRights();
     void readChess960Rights(const std::string& field);
+    // setFromFen's last fields, from i on.
+    void readEnPassantAndClock(const std::string& fen, std::size_t i);
     // The king and the rook of a Chess960 castling lifted and set down on their targets
     // (either may land where the other stood), or back.
     template <bool Scored>

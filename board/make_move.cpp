@@ -50,7 +50,11 @@ void Board::play(Move m) {
         if (Full)
             key ^= k;
     };
-    flip(z.enPassantKeys[p.enPassant] ^ z.sideKey);
+    // The previous en-passant square leaves the key only when there is one: the key is the
+    // position's, not the path's.
+    flip(z.sideKey);
+    if (p.enPassant != NoSquare)
+        flip(z.enPassantKeys[p.enPassant]);
     FlagSet<4>         rights  = p.castlingRights;
     FlagSet<2>         castled = p.hasCastled;
     std::uint8_t       clock   = static_cast<std::uint8_t>(p.halfmoveClock + 1);
@@ -147,7 +151,9 @@ void Board::play(Move m) {
 
 std::uint64_t Board::likelyKeyAfter(Move m) const {
     const Node&   n   = nodes[top];
-    std::uint64_t key = n.hashKey ^ zobrist.enPassantKeys[n.enPassant] ^ zobrist.sideKey;
+    std::uint64_t key = n.hashKey ^ zobrist.sideKey;
+    if (n.enPassant != NoSquare)
+        key ^= zobrist.enPassantKeys[n.enPassant];
     if (m.isNull())
         return key;
     const Square from  = m.from();

@@ -10,6 +10,27 @@
 
 namespace brindlefox {
 
+static_assert(MateBound == MateScore - NodeCapacity);
+
+namespace {
+
+// The table holds a mate score as counted from the node it belongs to, so that the position
+// read back at another distance from the root, or in a later search, shows its mate as far
+// away as it is. ply is the node's distance from the root.
+int scoreToTable(int score, int ply) {
+    if (score >= MateBound)
+        return score + ply;
+    return score <= -MateBound ? score - ply : score;
+}
+
+int scoreFromTable(int score, int ply) {
+    if (score >= MateBound)
+        return score - ply;
+    return score <= -MateBound ? score + ply : score;
+}
+
+}  // namespace
+
 int quiesce(Board& board, int alpha, int beta, int qply) {
     TimeControl& tc = board.timeControl;
     if (tc.pollTime(board.nodeCount))
@@ -70,17 +91,19 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     const std::uint64_t  key        = board.currentNode().hashKey;
     const Transposition& entry      = board.transpositionTable.probe(key);
     const int            entryAlpha = alpha;
+    const int            ply        = board.top - board.searchRoot;
     Move                 hashMove   = NullMove;
     if (entry.hashKey != 0) {
         if (entry.depth >= depth) {
+            const int score = scoreFromTable(entry.score, ply);
             if (entry.bound == Exact)
-                return entry.score;
+                return score;
             if (entry.bound == LowerBound)
-                alpha = std::max(alpha, entry.score);
+                alpha = std::max(alpha, score);
             else if (entry.bound == UpperBound)
-                beta = std::min(beta, entry.score);
+                beta = std::min(beta, score);
             if (alpha >= beta)
-                return entry.score;
+                return score;
         }
         if (!entry.move.isNull())
             hashMove = entry.move;
@@ -185,7 +208,7 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
         }
 
         // Fail high: remember the refutation in the table and as a killer.
-        board.transpositionTable.store(key, score, LowerBound, depth, m);
+        board.transpositionTable.store(key, scoreToTable(score, ply), LowerBound, depth, m);
         if (killers && m != board.killerMoves[depth][0]) {
             board.killerMoves[depth][1] = board.killerMoves[depth][0];
             board.killerMoves[depth][0] = m;
@@ -234,13 +257,13 @@ int alphaBeta(Board& board, int alpha, int beta, int depth) {
     if (tc.pollTime(board.nodeCount))
         return 0;
     if (found) {
-        board.transpositionTable.store(key, best, best > entryAlpha ? Exact : UpperBound, depth,
-                                       bestMove);
+        board.transpositionTable.store(key, scoreToTable(best, ply),
+                                       best > entryAlpha ? Exact : UpperBound, depth, bestMove);
         return best;
     }
 
     // 10. No legal move: mated, or stalemate.
-    return inCheck ? MateScore - depth : 0;
+    return inCheck ? -(MateScore - ply) : 0;
 }
 
 Move findBestMove(Board& board, int depthLimit) {
@@ -254,12 +277,13 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener) {
     return findBestMove(board, limits, listener).move;
 }
 
-int mateInMoves(int score, int depth) {
-    // A side mated with d plies left scores MateScore - d, at least one ply deep.
-    if (score > -MateScore)
-        return (std::max(depth - (score + MateScore), 1) + 1) / 2;
-    if (score < MateScore)
-        return -(std::max(depth - (MateScore - score), 2) / 2);
+int mateInMoves(int score) {
+    // The side to move mates in N with the opponent mated 2N - 1 plies from the root, and is
+    // mated in N 2N plies from it.
+    if (score >= MateBound && score <= MateScore)
+        return (MateScore - score + 1) / 2;
+    if (score <= -MateBound && score >= -MateScore)
+        return -((MateScore + score) / 2);
     return 0;
 }
 
@@ -294,6 +318,7 @@ static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
                                   SearchListener& listener) {
     TimeControl& tc = board.timeControl;
     tc.startSearch(board.currentNode().ply, limits, &listener);
+    board.searchRoot = board.top;
     const Color side = board.sideToMove();
     listener.searchStarted(board);
     board.nodeCount = 0;
@@ -386,10 +411,9 @@ static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
             for (std::size_t k = 0; k < best.lines.size(); ++k)
                 report(best.lines[k].score, best.lines[k].move, static_cast<int>(k) + 1, true);
         }
-        // A mate the iteration proves: its distance as this iteration counts it, so a
-        // score that implies no ply at all (an entry from a deeper search) proves nothing.
-        if (limits.mate > 0 && bestScore > -MateScore && depth - (bestScore + MateScore) >= 1
-            && mateInMoves(bestScore, depth) <= limits.mate)
+        // A mate the iteration proves, counted from the root wherever it was found.
+        if (const int moves = mateInMoves(bestScore);
+            limits.mate > 0 && moves > 0 && moves <= limits.mate)
             return bestMove;
     }
     return bestMove;

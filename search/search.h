@@ -10,9 +10,14 @@ namespace brindlefox {
 
 class Board;
 
+// Below every score a search gives: a root without a legal move scores this.
 constexpr int LowestScore = -29999;
-constexpr int MateScore   = -29899;  // minus the remaining depth
-constexpr int DeltaMargin = 880;     // a queen
+// A side mated p plies from the search's root scores -(MateScore - p), so a nearer mate
+// scores farther from 0, whatever the depth it was found at.
+constexpr int MateScore = 29998;
+// Every score this far from 0 or farther is a mate: no line is longer than the Node stack.
+constexpr int MateBound   = 27950;
+constexpr int DeltaMargin = 880;  // a queen
 
 // Fail-soft quiescence over captures whose ordering key is not negative.
 int quiesce(Board& board, int alpha, int beta, int qply);
@@ -44,11 +49,9 @@ struct RootMoveFigures {
     std::int64_t  milliseconds;
 };
 
-// Moves to a mate that a score shows at an iteration's depth: positive when the side to move
-// mates, negative when it is mated, 0 for no mate. A mate score tells the depth left where
-// the mate was found, so the distance from the root is the depth less that (more when moves
-// were reduced).
-int mateInMoves(int score, int depth);
+// Moves to the mate that a root score shows: positive when the side to move mates, negative
+// when it is mated, 0 for no mate (and for LowestScore, the root's own mate).
+int mateInMoves(int score);
 
 // A search's answer with its totals.
 struct SearchResult {

@@ -9,8 +9,8 @@
 
 namespace brindlefox {
 
-std::string uciScore(int score, int depth) {
-    const int moves = mateInMoves(score, depth);
+std::string uciScore(int score) {
+    const int moves = mateInMoves(score);
     return moves != 0 ? "mate " + std::to_string(moves) : "cp " + std::to_string(score);
 }
 

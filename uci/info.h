@@ -9,9 +9,8 @@ namespace brindlefox {
 class Board;
 
 // "cp S", or "mate M" for a mate score: M in moves, negative when the side to move is the
-// one mated. A mate score tells the depth left where the mate was found, so the distance
-// from the root is the iteration's depth less that (more when moves were reduced).
-std::string uciScore(int score, int depth);
+// one mated.
+std::string uciScore(int score);
 // The variation that pvText would show for m, in coordinate notation ("e2e4 e7e5"), made
 // move by move as pvText makes it. It ends before the first move from the table that is
 // not legal where it stands (a slot shared by two positions can hold such a move).

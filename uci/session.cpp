@@ -471,11 +471,6 @@ bool UciSession::go(const std::vector<std::string>& args) {
     searchLimits.rootMoves = r.rootMoves;
     if (r.searchMoves && r.rootMoves.empty())
         info("go: searchmoves names no legal move; searching every move");
-    // A mate score tells its distance only as the search that stored it counted: an entry
-    // left by an earlier, deeper search shows a mate nearer than it is. A mate search proves
-    // its mate on a table of its own.
-    if (r.mate > 0)
-        transpositionTable.clear();
 
     search = Search{};
     // The overhead is what the move takes to reach the interface's clock: kept back from the
@@ -503,7 +498,7 @@ bool UciSession::go(const std::vector<std::string>& args) {
         say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
     // An infinite search, and an untimed mate search that found none, answer only after stop
     // unless a depth or node count ended them; a ponder search waits for ponderhit or stop.
-    const int  mateFound = mateInMoves(search.lastScore, search.lastDepth);
+    const int  mateFound = mateInMoves(search.lastScore);
     const bool noMate    = r.mate > 0 && !(mateFound > 0 && mateFound <= r.mate);
     const bool endless   = (r.infinite || (noMate && !perMove && !clock)) && r.depth == NotGiven
                        && r.nodes == NotGiven;
@@ -603,15 +598,13 @@ void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
     // A root without a legal move is answered once the search ends.
     if (figures.move.isNull())
         return;
-    if (figures.iterationDone && figures.line == 1) {
+    if (figures.iterationDone && figures.line == 1)
         search.lastScore = figures.score;
-        search.lastDepth = figures.depth;
-    }
     // The line number only when there are several; the table's fill with each iteration.
     const std::string line =
         "info depth " + std::to_string(figures.depth)
         + (multiPV > 1 ? " multipv " + std::to_string(figures.line) : "") + " score "
-        + uciScore(figures.score, figures.depth) + " "
+        + uciScore(figures.score) + " "
         + figuresText(figures.totalNodes, figures.milliseconds,
                       figures.iterationDone ? transpositionTable.permilleUsed() : -1);
     say(line + " pv " + uciVariation(board, figures.depth, figures.move));

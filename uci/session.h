@@ -62,7 +62,7 @@ private:
         bool        quit      = false;
         bool        inputEnded = false;
         PonderClock afterPonderhit;
-        int         lastScore = 0, lastDepth = 0;  // of the last completed iteration
+        int          lastScore       = 0;          // of the last completed iteration
         std::int64_t lastCurrentMove = 0;          // milliseconds, of the last currmove line
     };
 

@@ -248,7 +248,7 @@ bool XboardSession::execute(const std::string& word) {
             if (word == "time")
                 timeControl.setRemainingTime(std::int64_t{n} - (moveOverhead + 9) / 10);
             else if (word == "sd")
-                maxDepth = n;
+                maxDepth = std::max(n, 1);  // a go must still play a move
             else if (word == "memory")
                 handleMemory(n);
         }
@@ -417,8 +417,8 @@ std::string XboardSession::resultLine() const {
 bool XboardSession::takeBack() {
     if (gameMoves.empty())
         return false;
-    Move m = gameMoves.top();
-    gameMoves.pop();
+    Move m = gameMoves.back();
+    gameMoves.pop_back();
     unmakeMove(m);
     return true;
 }
@@ -443,7 +443,8 @@ bool XboardSession::applyMoveText(const std::string& text) {
     if (m.isNull())
         return false;
     makeMove(m);
-    gameMoves.push(m);
+    gameMoves.push_back(m);
+    gameMoves.erase(gameMoves.begin(), gameMoves.begin() + keepRoomForSearch());
     positionChanged();
     return true;
 }
@@ -620,7 +621,7 @@ bool XboardSession::ponderLine(const std::string& line) {
             debugLog.write(">" + w);
             debugLog.write("DEBUG: move parsed: " + w);
             debugLog.write("DEBUG: ponder hit");
-            gameMoves.push(expected);
+            gameMoves.push_back(expected);
             hit       = true;
             searching = Searching::Game;
             commands.searchStarts(false);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <istream>
-#include <stack>
 #include <string>
 #include <vector>
 
@@ -43,7 +43,9 @@ public:
     static constexpr int MaxTableMiB        = 32768;
     static constexpr int MaxMoveOverhead    = 5000;
     int                  maxDepth           = DefaultMaxDepth;
-    std::stack<Move> gameMoves;
+    // The moves since the setup, the latest last; a very long game keeps as many as the Board
+    // keeps Nodes (see keepRoomForSearch), so that undo stops where they begin.
+    std::deque<Move> gameMoves;
     DebugLog         debugLog;
     bool             forceMode = true;
     // A fixed time per move in centiseconds, set by st until the next level; 0 for none.

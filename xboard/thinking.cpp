@@ -15,11 +15,19 @@ void printThinkingHeader(std::ostream& out) {
         << std::setw(10) << "nodes" << std::setw(10) << "pv" << std::endl;
 }
 
+int thinkingScore(int score) {
+    // The protocol's mate in N moves is 100000 + N, mated in N -100000 - N.
+    const int moves = mateInMoves(score);
+    if (moves > 0)
+        return 100000 + moves;
+    return moves < 0 ? -100000 + moves : score;
+}
+
 void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostream& out) {
     const int  depth = figures.depth;
     const Move m     = figures.move;
     // The nodes were counted before the variation is built: its makes show in later lines.
-    out << std::setw(4) << depth << std::setw(10) << figures.score << std::setw(10)
+    out << std::setw(4) << depth << std::setw(10) << thinkingScore(figures.score) << std::setw(10)
         << figures.centiseconds << std::setw(10) << figures.nodes << std::setw(7) << " ";
     // A root without legal moves has no variation to show.
     if (!m.isNull()) {

@@ -12,6 +12,9 @@ class Board;
 
 // Column titles for the thinking lines: ply, score, time, nodes, pv.
 void printThinkingHeader(std::ostream& out);
+// The score column: centipawns, or a mate as 100000 + N (mate in N moves) or -100000 - N
+// (mated in N). The root's own mate, LowestScore, is written as it is.
+int thinkingScore(int score);
 // Depth, score, centiseconds, moves made, then the variation read back from the table.
 void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostream& out);
 

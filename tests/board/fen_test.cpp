@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "board/board.h"
 #include "tests/board/test_util.h"
@@ -115,24 +117,38 @@ TEST(SetFromFen, SlotsFollowTheBoardField) {
     EXPECT_EQ(b.squares[sq("a1")].raw(), 0x24);
 }
 
-TEST(SetFromFen, SetupKeyIsThePieceKeysAlone) {
-    const char* fens[] = {
-        "r3k2r/8/8/8/4P3/8/8/R3K2R w - - 0 1",
-        "r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq - 0 1",
-        "r3k2r/8/8/8/4P3/8/8/R3K2R b Kq e3 0 1",
-        "r3k2r/8/8/8/4P3/8/8/R3K2R w KQ - 17 40",
-    };
+// The pieces' keys, then the side key for Black, a key for each castling right and one for
+// the en-passant square; the clocks are no part of the position's key.
+TEST(SetFromFen, SetupKeyIsThePositionsKey) {
     Board b(1024);
-    b.setFromFen(fens[0]);
-    const std::uint64_t key = b.currentNode().hashKey;
-    EXPECT_NE(key, 0u);
-    EXPECT_EQ(key, pieceKeySum(b));
-    for (const char* fen : fens) {
+    b.setFromFen("r3k2r/8/8/8/4P3/8/8/R3K2R w - - 0 1");
+    const std::uint64_t  pieces = b.currentNode().hashKey;
+    const ZobristTables& z      = b.zobrist;
+    EXPECT_NE(pieces, 0u);
+    EXPECT_EQ(pieces, pieceKeySum(b));
+    auto rights = [&](std::initializer_list<std::pair<Color, CastlingSide>> held) {
+        std::uint64_t key = 0;
+        for (const auto& [c, side] : held)
+            key ^= z.castlingKeys[castlingFlag(c, side)];
+        return key;
+    };
+    const std::pair<Color, CastlingSide> K{White, KingSide}, Q{White, QueenSide},
+        k{Black, KingSide}, q{Black, QueenSide};
+    const std::pair<const char*, std::uint64_t> cases[] = {
+        {"r3k2r/8/8/8/4P3/8/8/R3K2R w - - 17 40", pieces},
+        {"r3k2r/8/8/8/4P3/8/8/R3K2R b - - 0 1", pieces ^ z.sideKey},
+        {"r3k2r/8/8/8/4P3/8/8/R3K2R w KQkq - 0 1", pieces ^ rights({K, Q, k, q})},
+        {"r3k2r/8/8/8/4P3/8/8/R3K2R w KQ - 17 40", pieces ^ rights({K, Q})},
+        {"r3k2r/8/8/8/4P3/8/8/R3K2R b Kq e3 0 1",
+         pieces ^ z.sideKey ^ rights({K, q}) ^ z.enPassantKeys[sq("e3")]},
+    };
+    for (const auto& [fen, key] : cases) {
         b.setFromFen(fen);
         EXPECT_EQ(b.currentNode().hashKey, key) << fen;
+        EXPECT_EQ(b.keyFromScratch(), key) << fen;
     }
     b.setFromFen(test::StartFen);
-    EXPECT_EQ(b.currentNode().hashKey, pieceKeySum(b));
+    EXPECT_EQ(b.currentNode().hashKey, pieceKeySum(b) ^ rights({K, Q, k, q}));
 }
 
 TEST(SetFromFen, ResetsThePositionButNotTheCounters) {

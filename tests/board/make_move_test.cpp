@@ -21,10 +21,11 @@ char letterAt(const Board& b, Square s) {
     return letterOf(p.type(), p.color());
 }
 
-// The part of a move's key change that every move shares: the previous en-passant cell
-// (NoSquare included) and the side key.
+// The part of a move's key change that every move shares: the side key, and the previous
+// en-passant square's key when there was one.
 std::uint64_t commonKeyTerms(const Board& b, const Node& before) {
-    return b.zobrist.enPassantKeys[before.enPassant] ^ b.zobrist.sideKey;
+    return (before.enPassant != NoSquare ? b.zobrist.enPassantKeys[before.enPassant] : 0)
+           ^ b.zobrist.sideKey;
 }
 
 struct KindCase {
@@ -165,6 +166,7 @@ TEST(MakeUnmake, EveryMoveKind) {
             EXPECT_EQ(letterAt(b, sq(square)), letter) << c.why << " " << square;
         EXPECT_EQ(n.hashKey, parent.hashKey ^ commonKeyTerms(b, parent) ^ c.keyTerms(b.zobrist))
             << c.why;
+        EXPECT_EQ(n.hashKey, b.keyFromScratch()) << c.why;
         EXPECT_TRUE(b.isConsistent()) << c.why;
 
         b.unmakeMove(m);
@@ -355,6 +357,7 @@ TEST(MakeUnmake, CastlingRightsAndKeys) {
         b.makeMove(m);
         EXPECT_EQ(b.currentNode().castlingRights.raw(), c.castlingAfter) << c.why;
         EXPECT_EQ(b.currentNode().hashKey, expect) << c.why;
+        EXPECT_EQ(b.currentNode().hashKey, b.keyFromScratch()) << c.why;
         b.unmakeMove(m);
         EXPECT_EQ(b.currentNode().castlingRights.raw(), parent.castlingRights.raw()) << c.why;
     }
@@ -417,7 +420,7 @@ TEST(MakeUnmake, NullMove) {
     EXPECT_EQ(n.hasCastled, parent.hasCastled);
     EXPECT_EQ(n.captured, parent.captured); // copied, not cleared
     EXPECT_EQ(n.lastMove, NullMove);
-    EXPECT_EQ(n.hashKey, parent.hashKey ^ b.zobrist.sideKey ^ b.zobrist.enPassantKeys[NoSquare]);
+    EXPECT_EQ(n.hashKey, parent.hashKey ^ b.zobrist.sideKey);
     EXPECT_EQ(test::Snapshot(b).raw, before.raw); // nothing moved
     b.unmakeMove(NullMove);
     EXPECT_TRUE(test::Snapshot(b).sameBytes(before));
@@ -495,8 +498,7 @@ TEST(MakeUnmake, LikelyKeyAfterIsTheKeyOfOrdinaryMoves) {
         }
     }
     EXPECT_GT(checked, 2000);
-    EXPECT_EQ(b.likelyKeyAfter(NullMove) ^ b.currentNode().hashKey,
-              b.zobrist.enPassantKeys[NoSquare] ^ b.zobrist.sideKey);
+    EXPECT_EQ(b.likelyKeyAfter(NullMove) ^ b.currentNode().hashKey, b.zobrist.sideKey);
 }
 
 } // namespace

@@ -264,12 +264,21 @@ TEST(PositionCheck, AcceptsAndNormalises) {
         EXPECT_EQ(n.halfmoveClock, c.halfmoveClock) << c.why;
         EXPECT_TRUE(b.isConsistent()) << c.why;
 
-        // Apart from the dropped rights, the checked setup reads what the raw reader reads.
+        // Apart from the dropped rights, the checked setup reads what the raw reader reads, and
+        // its key is that of what it kept: the raw key without the keys of what it dropped.
         Board raw(1024);
         raw.setFromFen(c.fen);
         EXPECT_TRUE(test::Snapshot(raw).colourType == test::Snapshot(b).colourType) << c.why;
-        EXPECT_EQ(raw.currentNode().hashKey, n.hashKey) << c.why;
         EXPECT_EQ(raw.currentNode().sideToMove, n.sideToMove) << c.why;
+        const Node&   read    = raw.currentNode();
+        std::uint64_t dropped = 0;
+        for (int flag = 0; flag < 4; ++flag)
+            if (read.castlingRights.test(flag) && !n.castlingRights.test(flag))
+                dropped ^= b.zobrist.castlingKeys[flag];
+        if (read.enPassant != n.enPassant)
+            dropped ^= b.zobrist.enPassantKeys[read.enPassant];
+        EXPECT_EQ(n.hashKey, read.hashKey ^ dropped) << c.why;
+        EXPECT_EQ(n.hashKey, b.keyFromScratch()) << c.why;
 
         // Whatever the rights said, every accepted position can be walked safely.
         const test::Snapshot before(b);

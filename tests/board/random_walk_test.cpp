@@ -37,6 +37,8 @@ bool attackedFromTarget(const Board& b, Color by, Square target) {
 
 void checkNode(Board& b, const std::string& where) {
     ASSERT_TRUE(b.isConsistent()) << where;
+    // The key kept by make and unmake is the position's own.
+    ASSERT_EQ(b.currentNode().hashKey, b.keyFromScratch()) << where;
     for (int i = 0; i < 64; ++i) {
         const Square s = makeSquare(i / 8, i % 8);
         for (Color c : {White, Black})
@@ -55,7 +57,8 @@ void checkNode(Board& b, const std::string& where) {
 
 // Plays random legal games from varied positions: at every node each pseudo-legal move is
 // made and unmade against a snapshot, the attack test is compared with an independent one,
-// and the fast legality test after a make agrees with inCheck. Null moves are mixed in.
+// the fast legality test after a make agrees with inCheck, and the key after every make is
+// the one worked out from scratch. Null moves are mixed in.
 TEST(RandomWalk, MakeUnmakeStayConsistent) {
     const std::string fens[] = {
         test::StartFen,
@@ -100,6 +103,7 @@ TEST(RandomWalk, MakeUnmakeStayConsistent) {
                     b.makeMove(m);
                     ++made;
                     ASSERT_TRUE(b.isConsistent()) << where << " " << m;
+                    ASSERT_EQ(b.currentNode().hashKey, b.keyFromScratch()) << where << " " << m;
                     const bool exposed = b.inCheck(side);
                     ASSERT_EQ(b.leftInCheck(side, m, checked, lines), exposed) << where << " " << m;
                     if (!exposed)

@@ -141,12 +141,13 @@ inline std::uint64_t pieceKey(const Board& b) {
 }
 
 // The key change one make must bring, recomputed from the two positions rather than from
-// the move: the pieces that differ, the side key, the previous en-passant cell (NoSquare
-// included), a new en-passant square, and each castling right lost.
+// the move: the pieces that differ, the side key, the previous en-passant square and a new
+// one, and each castling right lost.
 inline std::uint64_t expectedKeyChange(const Board& b, std::uint64_t parentPieceKey, const Node& parent) {
     const Node&   child  = b.currentNode();
-    std::uint64_t change = pieceKey(b) ^ parentPieceKey ^ b.zobrist.sideKey
-                         ^ b.zobrist.enPassantKeys[parent.enPassant];
+    std::uint64_t change = pieceKey(b) ^ parentPieceKey ^ b.zobrist.sideKey;
+    if (parent.enPassant != NoSquare)
+        change ^= b.zobrist.enPassantKeys[parent.enPassant];
     if (child.enPassant != NoSquare)
         change ^= b.zobrist.enPassantKeys[child.enPassant];
     for (int f = 0; f < 4; ++f)
@@ -207,6 +208,7 @@ struct Snapshot {
 // and the side that just moved not in check.
 inline void requireSound(const Board& b, const std::string& context) {
     require(b.isConsistent(), "board tables inconsistent", context);
+    require(b.currentNode().hashKey == b.keyFromScratch(), "key is not the position's", context);
     require(b.pieceCount[White][King] == 1 && b.pieceCount[Black][King] == 1,
             "not one king a side", context);
     require(!b.inCheck(opposite(b.sideToMove())), "side not to move in check", context);

@@ -39,6 +39,8 @@ inline void walkMoves(Board& b, int depth) {
         require(b.isConsistent(), "inconsistent after make", text);
         require(b.currentNode().hashKey == (parent.hashKey ^ expectedKeyChange(b, parentPieces, parent)),
                 "key change after make", text);
+        require(b.currentNode().hashKey == b.keyFromScratch(),
+                "key after make is not the position's", text);
         const bool legal = !b.inCheck(mover);
         if (legal && depth > 1)
             walkMoves(b, depth - 1);

@@ -43,6 +43,7 @@ private:
 
 GameState::GameState(const XboardSession& s)
     : line(s.nodes, s.nodes + s.top + 1),
+      gameMoves(s.gameMoves.begin(), s.gameMoves.end()),
       forceMode(s.forceMode),
       maxDepth(s.maxDepth),
       movesPerControl(s.timeControl.movesPerControl),
@@ -54,9 +55,6 @@ GameState::GameState(const XboardSession& s)
     // return its piece to another slot of its list.
     for (const Piece p : s.squares)
         squares.push_back(p.raw() & 0x0F);
-    auto moves = s.gameMoves;
-    for (; !moves.empty(); moves.pop())
-        gameMoves.insert(gameMoves.begin(), moves.top());
 }
 
 std::string GameState::describe() const {

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "notation/coordinate.h"
+#include "search/search.h"
 #include "tests/hostile/harness.h"
 
 namespace brindlefox::hostile {
@@ -91,35 +94,70 @@ TEST(DebugLog, AStreamGivenForTheLogTakesTheFilesLines) {
     EXPECT_FALSE(std::filesystem::exists("game.log"));
 }
 
-TEST(LongGames, PastAThousandPliesAndUpToTheNodeStack) {
-    // Knights shuffling back and forth in force mode, where nothing is searched or written.
+// Knights shuffling back and forth: any number of plies, each legal.
+std::string shuffled(int plies) {
     const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    std::string input = "new\nforce\n";
-    for (int ply = 0; ply < NodeCapacity + 8; ++ply)
-        input += std::string(shuffle[ply % 4]) + "\n";
-    input += "undo\nremove\nping 1\n";
-    const auto r   = runXboard(input);
-    const auto out = lines(r.out);
-    // The move that fills the stack leaves no room for another, which the engine reports as
-    // a drawn end; after it moves are refused with the usual answer and the game stays as it
-    // was.
-    const int accepted = NodeCapacity - 1;
-    ASSERT_EQ(out.size(), 1u + 1 + (NodeCapacity + 8 - accepted) + 1);
-    EXPECT_EQ(out[1], "result 1/2-1/2");
-    EXPECT_EQ(out[2], std::string("Illegal move: ") + shuffle[accepted % 4]);
-    EXPECT_EQ(out.back(), "pong 1");
-    EXPECT_EQ(r.session->gameMoves.size(), static_cast<std::size_t>(accepted - 3));
-    EXPECT_EQ(r.session->top, accepted - 3);
-    EXPECT_TRUE(r.session->isConsistent());
+    std::string moves;
+    for (int ply = 0; ply < plies; ++ply)
+        moves += std::string(shuffle[ply % 4]) + "\n";
+    return moves;
+}
 
-    // At ply 1200 the engine still plays a move, with its full search.
-    std::string longGame = "new\nforce\n";
-    for (int ply = 0; ply < 1200; ++ply)
-        longGame += std::string(shuffle[ply % 4]) + "\n";
-    longGame += "sd 3\ngo\n";
-    const auto deep = runXboard(longGame, 3);
-    EXPECT_EQ(lines(deep.out).back().rfind("move ", 0), 0u) << lines(deep.out).back();
-    EXPECT_EQ(deep.session->gameMoves.size(), 1201u);
+// A game that reaches half the Node stack keeps its latest KeptGamePlies plies and as many
+// recorded moves, and goes on: past twice the stack every move is taken, with no result line
+// and nothing refused, and undo stops where the kept moves begin.
+TEST(LongGames, PastTheNodeStack) {
+    // In force mode, where nothing is searched or written. The game reaches 1024 plies at its
+    // ply 1024 and then every 512 plies, each time keeping 512: 2 * 2048 + 8 plies keep 520.
+    static_assert(NodeCapacity == 2048 && KeptGamePlies == 512);
+    const int  plies = 2 * NodeCapacity + 8;
+    const auto r     = runXboard("new\nforce\n" + shuffled(plies) + "undo\nremove\nping 1\n");
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"", "pong 1"}));
+    EXPECT_EQ(r.session->top, 520 - 3);
+    EXPECT_EQ(r.session->gameMoves.size(), 520u - 3);
+    EXPECT_EQ(r.session->currentNode().ply, plies - 3);
+    EXPECT_TRUE(r.session->isConsistent());
+    EXPECT_EQ(r.session->currentNode().hashKey, r.session->keyFromScratch());
+
+    std::string undos;
+    for (int i = 0; i < 520; ++i)
+        undos += "undo\n";
+    const auto back = runXboard("new\nforce\n" + shuffled(plies) + undos + "ping 2\n");
+    EXPECT_EQ(lines(back.out).back(), "pong 2");
+    EXPECT_EQ(back.session->top, 0);
+    EXPECT_TRUE(back.session->gameMoves.empty());
+    EXPECT_EQ(back.session->currentNode().ply, plies - 520);
+    Board start(16);
+    start.setStartPosition();
+    EXPECT_EQ(back.session->currentNode().hashKey, start.currentNode().hashKey)
+        << "back at the start's pieces";
+}
+
+// A game past the slide searches exactly as the whole game would, repetitions included:
+// nothing the search reads lies so far back.
+TEST(LongGames, SearchAfterTheSlideIsTheWholeGamesSearch) {
+    // e4 e5 shortly before the game reaches 1024 plies: the shuffle after it repeats its
+    // positions with a half-move clock low enough for the repetition test to look back across
+    // the plies where the game slid, at ply 1024.
+    const std::string game = shuffled(960) + "e2e4\ne7e5\n" + shuffled(64);
+    const auto        slid = runXboard("new\nforce\n" + game + "sd 3\ngo\n", 3);
+    ASSERT_EQ(lines(slid.out).back().rfind("move ", 0), 0u) << lines(slid.out).back();
+    EXPECT_EQ(slid.session->gameMoves.size(), 512u + 2 + 1);
+
+    // The same plies on a Board that keeps them all.
+    Board whole(4096);
+    whole.setStartPosition();
+    std::istringstream moves(game);
+    for (std::string text; moves >> text;)
+        whole.makeMove(parseMove(whole, text));
+    ASSERT_EQ(whole.top, 1026);
+    SearchLimits limits;
+    limits.depth = 3;
+    SearchListener silent;
+    const Move     m = findBestMove(whole, limits, silent).move;
+    EXPECT_EQ("move " + moveToText(m), lines(slid.out).back());
+    // The session's count goes on with its own move, tried for legality and made.
+    EXPECT_EQ(slid.session->nodeCount, whole.nodeCount + 2);
 }
 
 }  // namespace

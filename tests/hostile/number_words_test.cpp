@@ -14,7 +14,7 @@ namespace {
 TEST(NumberWords, EachModeKeepsItsOwnReading) {
     struct Case {
         const char* word;
-        int         xboardDepth;  // sd WORD; 256, the default, when refused
+        int         xboardDepth;  // sd WORD, 1 at least; 256, the default, when refused
         bool        uci;          // go depth WORD
         bool        console;      // divide WORD
     };
@@ -23,7 +23,7 @@ TEST(NumberWords, EachModeKeepsItsOwnReading) {
         {"2",                    2,   true,  true},
         {"002",                  2,   true,  true},
         {"+2",                   2,   true,  false},
-        {"-2",                   -2,  true,  false},
+        {"-2",                   1,   true,  false},
         {"2abc",                 2,   false, false},
         {"2.5",                  2,   false, false},
         {"abc",                  256, false, false},

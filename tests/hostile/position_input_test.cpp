@@ -276,7 +276,7 @@ TEST(PositionHostile, MovesInEveryClassOfPosition) {
             break;
         case A::Accepted:
             EXPECT_EQ(r.session->gameMoves.size(), base.session->gameMoves.size() + 1);
-            EXPECT_EQ(moveToText(r.session->gameMoves.top()), c.move);
+            EXPECT_EQ(moveToText(r.session->gameMoves.back()), c.move);
             EXPECT_TRUE(r.session->forceMode);
             EXPECT_TRUE(r.session->isConsistent());
             break;

@@ -122,13 +122,13 @@ TEST(XboardHostile, NumericArgumentsAtTheEdgesOfTheirRange) {
         EXPECT_EQ(lines(runXboard(c.input).out).back(), c.answer);
     }
 
-    // sd takes any int; below 1 the engine has no iteration to run and reports a result.
+    // sd takes any int, below 1 as 1: the engine still plays.
     for (const char* depth : {"0", "-1", "-2147483648"}) {
         SCOPED_TRACE(depth);
         const auto r = runXboard(std::string("new\nsd ") + depth + "\ngo\n");
-        EXPECT_EQ(r.session->maxDepth, std::stoi(depth));
-        EXPECT_EQ(lines(r.out).back(), "result 1/2-1/2");
-        EXPECT_TRUE(r.session->gameMoves.empty());
+        EXPECT_EQ(r.session->maxDepth, 1);
+        EXPECT_EQ(lines(r.out).back().rfind("move ", 0), 0u) << lines(r.out).back();
+        EXPECT_EQ(r.session->gameMoves.size(), 1u);
     }
     const auto deep = runXboard("new\nsd 2147483647\ngo\n");
     EXPECT_EQ(deep.session->maxDepth, 2147483647);

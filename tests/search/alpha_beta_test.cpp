@@ -28,15 +28,17 @@ const Transposition& entryOf(Board& b) { return b.transpositionTable.probe(b.cur
 
 // ---- Terminal nodes -------------------------------------------------------------------
 
+// A mated side scores by its distance from the search's root, here the node itself: the
+// same at every depth.
 TEST(AlphaBeta, MateAndStalemateScores) {
     const struct {
         const char* fen;
         int         depth;
         int         expected;
     } cases[] = {
-        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, -29900},
-        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, -29902},
-        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5, -29904},
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, -29998},
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, -29998},
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5, -29998},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0},  // stalemate
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, 0},
     };

@@ -5,7 +5,7 @@
 namespace brindlefox {
 namespace {
 
-TEST(SearchSignature, Benchmark) { EXPECT_EQ(testing::benchmarkNodes(0), 21351361u); }
+TEST(SearchSignature, Benchmark) { EXPECT_EQ(testing::benchmarkNodes(0), 19260956u); }
 
 }  // namespace
 }  // namespace brindlefox

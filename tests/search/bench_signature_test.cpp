@@ -7,7 +7,7 @@ namespace brindlefox {
 namespace {
 
 TEST(SearchSignature, BenchmarkPositionsFivePliesShallower) {
-    EXPECT_EQ(testing::benchmarkNodes(-5), 801824u);
+    EXPECT_EQ(testing::benchmarkNodes(-5), 703733u);
 }
 
 }  // namespace

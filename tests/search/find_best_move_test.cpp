@@ -74,7 +74,7 @@ const MateCase mateCases[] = {
 
 class MateInN : public ::testing::TestWithParam<MateCase> {};
 
-TEST_P(MateInN, FoundWithTheMateScoreOfItsDepth) {
+TEST_P(MateInN, FoundWithTheMateScoreOfItsDistance) {
     const MateCase& c = GetParam();
     auto            b = boardAt(c.fen);
     b->timeControl.setLevel(1, 100000);
@@ -82,8 +82,8 @@ TEST_P(MateInN, FoundWithTheMateScoreOfItsDepth) {
     const Move         m = searchPrinting(*b, c.depth + 1, out);
     EXPECT_EQ(moveToText(m), c.move);
 
-    // The mated side's node has remaining depth depth - 1 - 2 * (mateIn - 1).
-    const int expected = -(-29899 - (c.depth - 1 - 2 * (c.mateIn - 1)));
+    // The mated side's node is 2 * mateIn - 1 plies from the root, whatever the depth.
+    const int            expected = MateScore - (2 * c.mateIn - 1);
     const Transposition& root = b->transpositionTable.probe(b->currentNode().hashKey);
     EXPECT_EQ(root.bound, Exact);
     EXPECT_EQ(root.depth, c.depth);
@@ -94,7 +94,7 @@ TEST_P(MateInN, FoundWithTheMateScoreOfItsDepth) {
     const auto last = words(text.back());
     ASSERT_GE(last.size(), 5u);
     EXPECT_EQ(last[0], std::to_string(c.depth));
-    EXPECT_EQ(last[1], std::to_string(expected));
+    EXPECT_EQ(last[1], std::to_string(100000 + c.mateIn)) << "the protocol's mate in N";
 }
 
 std::string mateName(const ::testing::TestParamInfo<MateCase>& info) {
@@ -107,11 +107,14 @@ std::string mateName(const ::testing::TestParamInfo<MateCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Search, MateInN, ::testing::ValuesIn(mateCases), mateName);
 
+// The mate one ply away scores the same at every depth, and so does the same node read back
+// from the table.
 TEST(AlphaBeta, MateInOneAtTheNode) {
     auto b = boardAt("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-    EXPECT_EQ(alphaBeta(*b, -29999, 29999, 2), 29900);
+    EXPECT_EQ(alphaBeta(*b, -29999, 29999, 2), 29997);
+    EXPECT_EQ(alphaBeta(*b, -29999, 29999, 2), 29997) << "from the table";
     b->transpositionTable.clear();
-    EXPECT_EQ(alphaBeta(*b, -29999, 29999, 4), 29902);
+    EXPECT_EQ(alphaBeta(*b, -29999, 29999, 4), 29997);
 }
 
 TEST(FindBestMove, DepthLimitOneSearchesNothing) {

@@ -16,21 +16,23 @@ namespace {
 
 TEST(UciScore, CentipawnsAndMatesInMoves) {
     struct Case {
-        int         score, depth;
+        int         score;
         const char* text;
     };
     const Case cases[] = {
-        {35, 4, "cp 35"},       {-29899, 9, "cp -29899"},  // the mate scores begin one beyond
-        {29899, 9, "cp 29899"}, {29900, 2, "mate 1"},  // mated one ply from the root, at depth 1 of
-                                                      // 2
-        {29900, 4, "mate 2"},                         // three plies: the mating side moves twice
-        {29901, 4, "mate 1"},                         // two plies by the depth left: a reduced line
-        {29909, 4, "mate 1"},   // found deeper than the iteration (a stored score)
-        {-29900, 3, "mate -1"},  // the side to move is mated after its move and one more
-        {-29900, 5, "mate -2"}, {-29908, 3, "mate -1"},   {29900, MaxSearchDepth, "mate 5000"},
+        {35, "cp 35"},
+        {27949, "cp 27949"},  // the mate scores begin one beyond
+        {-27949, "cp -27949"},
+        {29997, "mate 1"},  // the opponent mated one ply from the root
+        {29995, "mate 2"},  // three plies: the mating side moves twice
+        {-29996, "mate -1"},  // the side to move mated after its move and one more
+        {-29994, "mate -2"},
+        {27950, "mate 1024"},  // mated 2047 plies away, the longest line the stack holds
+        {-27950, "mate -1024"},
+        {-29999, "cp -29999"},  // the root's own mate is told apart
     };
     for (const Case& c : cases)
-        EXPECT_EQ(uciScore(c.score, c.depth), c.text) << c.score << " at depth " << c.depth;
+        EXPECT_EQ(uciScore(c.score), c.text) << c.score;
 }
 
 class Variation : public ::testing::Test {

@@ -17,7 +17,6 @@
 
 #include "bench/search_positions.h"
 #include "tests/uci/input_until_answer.h"
-#include "uci/info.h"
 #include "uci/session.h"
 #include "xboard/session.h"
 
@@ -60,6 +59,15 @@ private:
     std::filesystem::path home, path;
 };
 
+// A thinking line's score as UCI writes the same score: xboard's mate in N is 100000 + N.
+inline std::string asUciScore(int score) {
+    if (score >= 100000)
+        return "mate " + std::to_string(score - 100000);
+    if (score <= -100000)
+        return "mate " + std::to_string(score + 100000);
+    return "cp " + std::to_string(score);
+}
+
 inline Searched xboardSearch(const std::string& fen, const std::vector<std::string>& moves,
                              int depth) {
     // The moves are played with sd 0, so that the searches after them store nothing.
@@ -79,8 +87,7 @@ inline Searched xboardSearch(const std::string& fen, const std::vector<std::stri
     for (std::string text; std::getline(written, text);) {
         std::smatch m;
         if (std::regex_match(text, m, line)) {
-            const int d = std::stoi(m[1]);
-            s.lines.push_back({d, uciScore(std::stoi(m[2]), d), std::stoull(m[3])});
+            s.lines.push_back({std::stoi(m[1]), asUciScore(std::stoi(m[2])), std::stoull(m[3])});
         } else if (text.rfind("move ", 0) == 0) {
             s.move = text.substr(5);
         }

@@ -36,8 +36,7 @@ std::uint64_t keyOf(const std::string& fen) {
     return board.currentNode().hashKey;
 }
 
-// The key of the position the moves reach from the FEN; a position set up directly keys
-// neither the side to move nor castling and en-passant rights.
+// The key of the position the moves reach from the FEN.
 std::uint64_t keyAfter(const std::string& fen, std::initializer_list<const char*> moves) {
     Board board(1024);
     EXPECT_TRUE(board.setPosition(fen));
@@ -406,10 +405,6 @@ TEST_F(Session, ResultLines) {
         {"r5k1/8/8/8/8/8/5PPP/7K b - - 0 1",    "a8a1", "result 0-1 {Black mates}"},
         {"7k/5Q2/8/8/8/8/8/K7 b - - 0 1",       "go",   "result 1/2-1/2"},
         {"7k/8/8/8/8/8/8/K5Q1 w - - 0 1",       "g1g6", "result 1/2-1/2"},
-        // Without an iteration to run the search has no move, whatever the position.
-        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1",      "sd 0 go", "result 1/2-1/2"},
-        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1",      "sd 0 go", "result 0-1 {Black mates}"},
-        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1",      "sd -5 go", "result 1/2-1/2"},
     };
     // clang-format on
     for (const EndCase& c : cases) {
@@ -424,6 +419,23 @@ TEST_F(Session, ResultLines) {
         EXPECT_EQ(logLines[logLines.size() - 3], c.last);
         EXPECT_EQ(logLines[logLines.size() - 5], c.last);
         EXPECT_LE(s.gameMoves.size(), 1u);
+    }
+}
+
+// sd below 1 reads as 1: a go with a legal move on the board plays it, as after sd 1, and
+// claims nothing.
+TEST_F(Session, DepthLimitBelowOneStillPlays) {
+    for (const std::string& fen : {startFen, std::string("4k3/8/8/8/8/8/8/4K2R w - - 0 1")}) {
+        run("new\nsetboard " + fen + "\nsd 1\ngo\nquit\n");
+        const std::vector<std::string> atOne = stdoutLines;
+        ASSERT_EQ(atOne.back().rfind("move ", 0), 0u) << atOne.back();
+        for (const char* depth : {"0", "-5", "-2147483648"}) {
+            SCOPED_TRACE(fen + " sd " + depth);
+            XboardSession& s = run("new\nsetboard " + fen + "\nsd " + depth + "\ngo\nquit\n");
+            EXPECT_EQ(stdoutLines, atOne);
+            EXPECT_EQ(s.maxDepth, 1);
+            EXPECT_EQ(s.gameMoves.size(), 1u);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -68,8 +69,26 @@ TEST_F(Thinking, NegativeScoresAndWideFields) {
     set(startFen);
     board.nodeCount = 4'000'000'000u;  // unsigned, as the counter wraps
     fakeClock += 98'765'000;
-    EXPECT_EQ(line(12, -29899, move("g1f3")),
-              "  12    -29899      98764000000000        1. Nf3\n");
+    EXPECT_EQ(line(12, -27949, move("g1f3")), "  12    -27949      98764000000000        1. Nf3\n");
+}
+
+// Mate in N moves is 100000 + N, mated in N -100000 - N, N counted from the root whatever the
+// depth; centipawns end one short of the mate scores.
+TEST(ThinkingScore, MatesAsTheProtocolWritesThem) {
+    const std::pair<int, int> cases[] = {
+        {35, 35},          {27949, 27949},    {-27949, -27949},  {29997, 100001},
+        {29995, 100002},   {-29996, -100001}, {-29994, -100002}, {27950, 101024},
+        {-27950, -101024}, {-29999, -29999},  // the root's own mate
+    };
+    for (const auto& [score, written] : cases)
+        EXPECT_EQ(thinkingScore(score), written) << score;
+}
+
+TEST_F(Thinking, MateScoreFillsTheColumn) {
+    set(startFen);
+    board.nodeCount = 5;
+    EXPECT_EQ(line(150, -29996, move("g1f3")),
+              " 150   -100001         0         5        1. Nf3\n");
 }
 
 TEST_F(Thinking, VariationStopsAtTheRemainingDepth) {
