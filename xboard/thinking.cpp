@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <ostream>
+#include <string>
 
 #include "board/board.h"
 #include "notation/coordinate.h"
@@ -28,7 +29,11 @@ void printThinkingLine(Board& board, const ThinkingFigures& figures, std::ostrea
     const Move m     = figures.move;
     // The nodes were counted before the variation is built: its makes show in later lines.
     out << std::setw(4) << depth << std::setw(10) << thinkingScore(figures.score) << std::setw(10)
-        << figures.centiseconds << std::setw(10) << figures.nodes << std::setw(7) << " ";
+        << figures.centiseconds;
+    // Counted on past the 32-bit counter; a count that fills its column still gets a space
+    // before it, so that interfaces reading the line by its words read it right.
+    const std::string nodes = std::to_string(figures.totalNodes);
+    out << (nodes.size() >= 10 ? " " : "") << std::setw(10) << nodes << std::setw(7) << " ";
     // A root without legal moves has no variation to show.
     if (!m.isNull()) {
         const int ply = board.currentNode().ply;

@@ -67,9 +67,16 @@ TEST_F(Thinking, LineColumnsAndVariationFromTheTable) {
 
 TEST_F(Thinking, NegativeScoresAndWideFields) {
     set(startFen);
-    board.nodeCount = 4'000'000'000u;  // unsigned, as the counter wraps
+    board.nodeCount = 4'000'000'000u;
     fakeClock += 98'765'000;
-    EXPECT_EQ(line(12, -27949, move("g1f3")), "  12    -27949      98764000000000        1. Nf3\n");
+    // A count of ten digits fills its column: a space still parts it from the time.
+    EXPECT_EQ(line(12, -27949, move("g1f3")), "  12    -27949      9876 4000000000        1. Nf3\n");
+    // Moves past the 32-bit counter are counted on.
+    ThinkingFigures many = figures(12, 3, move("g1f3"));
+    many.totalNodes      = 123'456'789'012ull;
+    std::ostringstream out;
+    printThinkingLine(board, many, out);
+    EXPECT_EQ(out.str(), "  12         3      9876 123456789012        1. Nf3\n");
 }
 
 // Mate in N moves is 100000 + N, mated in N -100000 - N, N counted from the root whatever the
