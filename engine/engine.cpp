@@ -56,7 +56,8 @@ void Engine::adjustHelpers() {
             auto  helper = std::make_unique<Helper>(table);
             const int index  = static_cast<int>(helpers.size());
             Board&    board  = helper->board;
-            helper->thread   = std::thread([this, index, &board] { serve(index, board); });
+            // Rounds before its start are none of its business.
+            helper->thread = std::thread([this, index, &board, from = round] { serve(index, board, from); });
             helpers.push_back(std::move(helper));
         }
     } catch (const std::bad_alloc&) {
@@ -77,8 +78,7 @@ void Engine::endHelpers() {
     closing = false;
 }
 
-void Engine::serve(int index, Board& board) {
-    std::uint64_t    seen = 0;
+void Engine::serve(int index, Board& board, std::uint64_t seen) {
     std::unique_lock lock(mutex);
     for (;;) {
         wake.wait(lock, [&] { return closing || round != seen; });

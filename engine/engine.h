@@ -82,7 +82,8 @@ private:
     // The pool as setThreads asked, if the system grants it; else as many as it gave.
     void adjustHelpers();
     void endHelpers();
-    void serve(int index, Board& board);
+    // A helper's life: each round's job from the round after seen, until the pool closes.
+    void serve(int index, Board& board, std::uint64_t seen);
     // Has every helper run job once; waitForHelpers returns when all have.
     void startHelpers(Job job);
     void waitForHelpers();
