@@ -1,9 +1,11 @@
 #include "search/transposition_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include <sys/mman.h>
@@ -88,16 +90,23 @@ int TranspositionTable::permilleUsed() const {
 
 namespace {
 
-// Whether the kernel can populate a range for writing (Linux 5.14 on).
-bool populate(void* start, std::size_t bytes) {
-    return madvise(start, bytes, MADV_POPULATE_WRITE) == 0;
+enum class Populated { Yes, Unknown, Failed };
+
+// The range's pages had from the kernel for writing; Unknown for a kernel before 5.14, which
+// lacks the advice, and Failed when they cannot be had (no memory), to be had on use.
+Populated populate(void* start, std::size_t bytes) {
+    if (madvise(start, bytes, MADV_POPULATE_WRITE) == 0)
+        return Populated::Yes;
+    return errno == EINVAL ? Populated::Unknown : Populated::Failed;
 }
 
 }  // namespace
 
 void TranspositionTable::takePages() {
+    stopTakingPages();
     const std::size_t bytes = static_cast<std::size_t>(entryCount) * sizeof(Slot);
-    if (written.load(std::memory_order_relaxed) || bytes < HugePage || populate(entries.get(), bytes))
+    if (written.load(std::memory_order_relaxed) || bytes < HugePage
+        || populate(entries.get(), bytes) != Populated::Unknown)
         return;
     // Kernels before 5.14 lack the advice: a write to each page has the same effect.
     auto* bytesOf = reinterpret_cast<volatile char*>(entries.get());
@@ -107,7 +116,8 @@ void TranspositionTable::takePages() {
 
 // A huge page at a time, so that a stop waits for one at most. The kernel populates without
 // writing a byte the search could see; the fallback for older kernels writes each page's first
-// word with an atomic no-op, which a store racing it neither loses nor garbles.
+// word with an atomic no-op, which a store racing it neither loses nor garbles. Memory the
+// kernel cannot give is left to be had on use, as without this.
 void TranspositionTable::takePagesInBackground() {
     stopTakingPages();
     const std::size_t bytes = static_cast<std::size_t>(entryCount) * sizeof(Slot);
@@ -115,19 +125,30 @@ void TranspositionTable::takePagesInBackground() {
         return;
     stopPages.store(false, std::memory_order_relaxed);
     char* const start = reinterpret_cast<char*>(entries.get());
-    pageTaker = std::thread([this, start, bytes] {
-        bool advised = true;
-        for (std::size_t done = 0; done < bytes && !stopPages.load(std::memory_order_relaxed);
-             done += HugePage) {
-            const std::size_t chunk = std::min(HugePage, bytes - done);
-            if (advised && populate(start + done, chunk))
+    // Without a thread to spare the pages are had on use.
+    try {
+        pageTaker = std::thread([this, start, bytes] { populateAll(start, bytes); });
+    } catch (const std::system_error&) {
+    }
+}
+
+void TranspositionTable::populateAll(char* start, std::size_t bytes) {
+    bool advised = true;
+    for (std::size_t done = 0; done < bytes && !stopPages.load(std::memory_order_relaxed);
+         done += HugePage) {
+        const std::size_t chunk = std::min(HugePage, bytes - done);
+        if (advised) {
+            const Populated p = populate(start + done, chunk);
+            if (p == Populated::Yes)
                 continue;
+            if (p == Populated::Failed)
+                return;
             advised = false;
-            for (std::size_t i = 0; i < chunk; i += 4096)
-                std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(start + done + i))
-                    .fetch_or(0, std::memory_order_relaxed);
         }
-    });
+        for (std::size_t i = 0; i < chunk; i += 4096)
+            std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(start + done + i))
+                .fetch_or(0, std::memory_order_relaxed);
+    }
 }
 
 void TranspositionTable::stopTakingPages() {

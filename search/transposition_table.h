@@ -51,7 +51,7 @@ public:
     // worth taking.
     void takePages();
     // takePages on a thread of its own, so that nobody waits for it: searches may run
-    // meanwhile. clear, resize and the destructor end that thread first.
+    // meanwhile. clear, resize, takePages and the destructor end that thread first.
     void takePagesInBackground();
     // The low 32 bits of the key modulo the entry count, by multiplication rather than a
     // division on every probe.
@@ -128,6 +128,8 @@ private:
     // Read through get(): the checked build's operator[] tests the pointer at every probe.
     using Entries = std::unique_ptr<Slot[], Release>;
     static Entries allocateEntries(std::size_t count);
+    // The background page taking: a huge page at a time until done or stopped.
+    void populateAll(char* start, std::size_t bytes);
     // Ends the background page taking, if under way.
     void stopTakingPages();
 
