@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "board/board.h"
@@ -290,19 +289,12 @@ struct BestLines {
 
 }  // namespace
 
-// Whether helper thread k leaves out the iteration of this depth. The helpers' iterations are
-// staggered so that at any time they search a spread of depths, each a little ahead of the
-// main thread, rather than all the same tree at once: each leaves out the depths where
-// (depth + phase) / span is odd, with a span and phase of its own.
-static bool skipsDepth(int helper, int depth) {
-    // clang-format off
-    static constexpr int span[]  = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
-    static constexpr int phase[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5};
-    // clang-format on
-    constexpr int kinds = static_cast<int>(std::size(span));
-    const int     k     = helper % kinds;
-    return (depth + phase[k]) / span[k] % 2 != 0;
-}
+// Whether helper thread k leaves out the iteration of this depth. Staggered, the helpers search
+// several depths at once, ahead of the main thread, rather than all the same tree: two of
+// every three leave out every other depth, out of step with each other, and the third
+// searches them all. (Measured on time to depth against no staggering and against spans of
+// one to three depths: the best of the three.)
+static bool skipsDepth(int helper, int depth) { return helper % 3 != 2 && (depth + helper) % 2 != 0; }
 
 // The iterations themselves; its name keeps the benchmark's instruction count findable.
 // helper is -1 for the main thread, which keeps the clock, reports and decides; a helper
