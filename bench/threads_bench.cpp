@@ -129,14 +129,11 @@ int toDepth(const char* file, int depth, std::size_t count, const std::vector<in
         std::vector<double> ratios;
         for (std::size_t i = 0; i < fens.size(); ++i)
             ratios.push_back(times[0][i] / times[c][i]);
-        std::printf("%3d threads  median %7.3f s  total %8.2f s  median ratio to %d thread(s) x%.2f\n",
-                    counts[c], median(times[c]), [&] {
-                        double sum = 0;
-                        for (double t : times[c])
-                            sum += t;
-                        return sum;
-                    }(),
-                    counts[0], median(ratios));
+        double total = 0;
+        for (double t : times[c])
+            total += t;
+        std::printf("%3d threads  median %7.3f s  total %8.2f s  median ratio to %d x%.2f\n",
+                    counts[c], median(times[c]), total, counts[0], median(ratios));
     }
     return 0;
 }
@@ -146,7 +143,8 @@ int toDepth(const char* file, int depth, std::size_t count, const std::vector<in
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "rate")
-        return rate(argc > 2 ? std::atof(argv[2]) : 2.0, threadCounts(argc, argv, 3, {1, 2, 4, 8, 14}));
+        return rate(argc > 2 ? std::atof(argv[2]) : 2.0,
+                    threadCounts(argc, argv, 3, {1, 2, 4, 8, 14}));
     if (mode == "depth" && argc > 3)
         return toDepth(argv[2], std::atoi(argv[3]),
                        argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 30,

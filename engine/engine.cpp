@@ -57,7 +57,8 @@ void Engine::adjustHelpers() {
             const int index  = static_cast<int>(helpers.size());
             Board&    board  = helper->board;
             // Rounds before its start are none of its business.
-            helper->thread = std::thread([this, index, &board, from = round] { serve(index, board, from); });
+            helper->thread = std::thread(
+                [this, index, &board, from = round] { serve(index, board, from); });
             helpers.push_back(std::move(helper));
         }
     } catch (const std::bad_alloc&) {
@@ -187,7 +188,9 @@ std::optional<std::uint64_t> Engine::divide(int depth,
     shared.stop.store(false, std::memory_order_relaxed);
     for (auto& h : helpers)
         h->board.setPositionOf(game);
-    const std::function<bool()> stopped = [&] { return shared.stop.load(std::memory_order_relaxed); };
+    const std::function<bool()> stopped = [&] {
+        return shared.stop.load(std::memory_order_relaxed);
+    };
     startHelpers([&](int, Board& board) { countRootMoves(board, stopped); });
 
     std::size_t   handed = 0;

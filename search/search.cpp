@@ -294,7 +294,9 @@ struct BestLines {
 // every three leave out every other depth, out of step with each other, and the third
 // searches them all. (Measured on time to depth against no staggering and against spans of
 // one to three depths: the best of the three.)
-static bool skipsDepth(int helper, int depth) { return helper % 3 != 2 && (depth + helper) % 2 != 0; }
+static bool skipsDepth(int helper, int depth) {
+    return helper % 3 != 2 && (depth + helper) % 2 != 0;
+}
 
 // The iterations themselves; its name keeps the benchmark's instruction count findable.
 // helper is -1 for the main thread, which keeps the clock, reports and decides; a helper

@@ -181,7 +181,8 @@ void TimeControl::nextReadingForNodeLimit() {
     // Helpers make moves at about the main thread's rate: the limit is near once the moves
     // left, shared among the threads, are fewer than an interval.
     const int           threads = shared ? shared->helpers + 1 : 1;
-    const std::uint64_t left    = (nodeLimit - std::min(totalNodesAt(lastPollCount), nodeLimit)) / threads;
+    const std::uint64_t counted = std::min(totalNodesAt(lastPollCount), nodeLimit);
+    const std::uint64_t left    = (nodeLimit - counted) / static_cast<std::uint64_t>(threads);
     if (left <= static_cast<std::uint64_t>(SearchPollInterval))
         pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
 }

@@ -64,10 +64,12 @@ public:
     // a position that really has key 0 is never cut short by a stale entry, and an all-zero
     // slot, as the table starts and as clear leaves it, reads as empty.
     Transposition probe(std::uint64_t key) const {
-        const Slot&         s     = entries.get()[slotFor(key)];
-        const std::uint32_t score = load(s.word[2]), bound = load(s.word[3]), rest = load(s.word[4]);
-        const std::uint64_t stored =
-            (std::uint64_t{load(s.word[1]) ^ bound ^ rest} << 32) | (load(s.word[0]) ^ score ^ rest);
+        const Slot&         s      = entries.get()[slotFor(key)];
+        const std::uint32_t score  = load(s.word[2]);
+        const std::uint32_t bound  = load(s.word[3]);
+        const std::uint32_t rest   = load(s.word[4]);
+        const std::uint64_t stored = std::uint64_t{load(s.word[1]) ^ bound ^ rest} << 32
+                                   | (load(s.word[0]) ^ score ^ rest);
         if (key == 0 || stored != key)
             return Transposition{};
         Transposition e;

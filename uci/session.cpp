@@ -127,9 +127,9 @@ struct GoRequest {
 
 UciSession::UciSession(std::istream& input, std::ostream& output, std::string name,
                        SessionLimits sessionLimits, bool liveInput)
-    : engine(sessionLimits.tableEntries), board(engine.position()), debugLog(sessionLimits.debugLog),
-      out(output), reader(*input.rdbuf(), liveInput), engineName(std::move(name)),
-      limits(sessionLimits) {}
+    : engine(sessionLimits.tableEntries), board(engine.position()),
+      debugLog(sessionLimits.debugLog), out(output), reader(*input.rdbuf(), liveInput),
+      engineName(std::move(name)), limits(sessionLimits) {}
 
 void UciSession::say(const std::string& line) {
     sayLine(out, line);
@@ -498,7 +498,8 @@ bool UciSession::go(const std::vector<std::string>& args) {
     const Move         best   = result.move;
     search.finished           = true;
     if (best.isNull())
-        say(std::string("info depth 0 score ") + (board.inCheck(board.sideToMove()) ? "mate 0" : "cp 0"));
+        say(std::string("info depth 0 score ")
+            + (board.inCheck(board.sideToMove()) ? "mate 0" : "cp 0"));
     // An infinite search, and an untimed mate search that found none, answer only after stop
     // unless a depth or node count ended them; a ponder search waits for ponderhit or stop.
     const int  mateFound = mateInMoves(search.lastScore, search.lastDepth);
@@ -512,7 +513,8 @@ bool UciSession::go(const std::vector<std::string>& args) {
     if (!best.isNull())
         // The totals, for a search that the clock or stop cut short of a thinking line.
         say("info " + figuresText(result.nodes, result.milliseconds));
-    std::string answer = "bestmove " + (best.isNull() ? std::string("0000") : moveToText(board, best));
+    std::string answer =
+        "bestmove " + (best.isNull() ? std::string("0000") : moveToText(board, best));
     const std::string ponderMove = best.isNull() ? "" : ponderMoveAfter(best);
     if (!ponderMove.empty())
         answer += " ponder " + ponderMove;

@@ -41,7 +41,8 @@ const Position positions[] = {
     {"back rank mate", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"},
     {"promotion",      "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
     {"one legal move", "7k/8/8/8/8/8/6q1/7K w - - 0 1"},
-    {"chess960",       "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", {}, true},
+    {"chess960",       "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", {},
+                       true},
 };
 // clang-format on
 
@@ -120,7 +121,8 @@ TEST(EngineThreads, EveryLimitAnswersWithALegalMove) {
         {"searchmoves, two of them", Stop::None,
          [](SearchLimits& l, const std::vector<Move>& legal) {
              l.depth = 5;
-             l.rootMoves.assign(legal.begin(), legal.begin() + std::min<std::size_t>(2, legal.size()));
+             const auto two = std::min<std::size_t>(2, legal.size());
+             l.rootMoves.assign(legal.begin(), legal.begin() + static_cast<std::ptrdiff_t>(two));
          }},
         {"MultiPV 3", Stop::None,
          [](SearchLimits& l, const std::vector<Move>&) { l.depth = 4, l.lines = 3; }},
@@ -168,7 +170,8 @@ TEST(EngineThreads, EveryLimitAnswersWithALegalMove) {
 TEST(EngineThreads, NoLegalMoveAnswersTheNullMove) {
     Engine engine(SmallTable);
     engine.setThreads(4);
-    for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"}) {
+    for (const char* fen :
+         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"}) {
         ASSERT_TRUE(engine.position().setPosition(fen));
         Listener     listener;
         SearchLimits l;
@@ -273,7 +276,8 @@ TEST(EngineDivide, ThreadsWriteWhatOneThreadWrites) {
     };
     for (const auto& c : cases)
         for (int threads : {2, 5, 40}) {
-            SCOPED_TRACE(std::string(c.position.name) + ", " + std::to_string(threads) + " threads");
+            SCOPED_TRACE(std::string(c.position.name) + ", " + std::to_string(threads)
+                         + " threads");
             Board lone(16);
             setUp(lone, c.position);
             Lines               expected;
@@ -286,7 +290,9 @@ TEST(EngineDivide, ThreadsWriteWhatOneThreadWrites) {
             Lines      lines;
             const auto counted = engine.divide(
                 c.depth,
-                [&](Move m, std::uint64_t n) { lines.emplace_back(moveToText(engine.position(), m), n); },
+                [&](Move m, std::uint64_t n) {
+                    lines.emplace_back(moveToText(engine.position(), m), n);
+                },
                 [] { return false; });
             ASSERT_TRUE(counted.has_value());
             EXPECT_EQ(*counted, total);
@@ -332,7 +338,8 @@ TEST(UciThreads, StopRacingTheSearchsOwnEndWritesOneAnswer) {
     std::thread   writer([&] {
         std::mt19937 random(26);
         auto         send = [&](const std::string& text) {
-            ASSERT_EQ(write(pipeEnds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            const auto written = write(pipeEnds[1], text.data(), text.size());
+            ASSERT_EQ(written, static_cast<ssize_t>(text.size()));
         };
         send("setoption name Threads value 4\n");
         for (int round = 0; round < rounds; ++round) {

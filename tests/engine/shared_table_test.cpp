@@ -27,7 +27,8 @@ struct Data {
 
 Data dataOf(std::uint64_t key, int v) {
     const auto k = static_cast<std::uint32_t>(key * 0x9E3779B97F4A7C15ull >> 40);
-    return {static_cast<int>(k % 20000) - 10000 + v, BoundKind(v % 3), static_cast<int>(k % 200 + v),
+    return {static_cast<int>(k % 20000) - 10000 + v, BoundKind(v % 3),
+            static_cast<int>(k % 200) + v,
             Move(static_cast<std::uint16_t>(k + 257u * static_cast<unsigned>(v)))};
 }
 
