@@ -4,13 +4,10 @@
 #include <cstring>
 #include <istream>
 #include <limits>
-#include <memory>
-#include <new>
 #include <ostream>
 #include <type_traits>
 #include <utility>
 
-#include "board/perft.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "uci/info.h"
