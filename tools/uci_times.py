@@ -9,7 +9,10 @@ is what reading input during the search costs.
 --threads N runs every search with Threads N. With --ends, each turn starts the engine afresh,
 searches (go infinite) and then ends the search with stop, quit or the end of input, in turn:
 wall time to bestmove and to the end of the process. With --perft-threads 1,4,8 the time of
-go perft --perft-depth (7) at each thread count and its speed-up over the first.
+go perft --perft-depth (7) at each thread count and its speed-up over the first. With --first,
+each turn starts the engine afresh and times uci to uciok and then the first search, go depth
+--first-depth (9) from the start position, to bestmove: what the table's pages, had from the
+kernel at start-up, cost the handshake and the first search.
 
 The engine runs in a scratch folder. With --shared N it and N - 1 busy processes share one
 processor (taskset), as when a machine runs several games at once. Prints every figure with
@@ -192,6 +195,24 @@ def perft_speedup(args, pin):
         print("%-28s x%.2f" % ("", first / statistics.median(times[threads])))
 
 
+def first_search(args, pin):
+    handshakes, searches = [], []
+    for _ in range(args.turns):
+        engine = Engine(args.engine, pin)
+        handshakes.append(engine.timed("uci", lambda l: l == "uciok"))
+        if args.threads > 1:
+            engine.send("setoption name Threads value %d" % args.threads)
+        engine.send("position startpos")
+        searches.append(engine.timed("go depth %d" % args.first_depth,
+                                     lambda l: l.startswith("bestmove ")))
+        engine.send("quit")
+        engine.proc.wait()
+    print("A fresh engine, %d turns, Threads %d, %d process(es) on one processor"
+          % (args.turns, args.threads, args.shared))
+    summary("uci to uciok", handshakes)
+    summary("first go depth %d" % args.first_depth, searches)
+
+
 def benchmark_positions(depth_change):
     rows = re.findall(r'\{"([^"]+)",\s*"([^"]+)",\s*(\d+)\}', open(POSITIONS).read())
     return [(name, fen, int(depth) + depth_change) for name, fen, depth in rows]
@@ -307,6 +328,9 @@ def main():
                    help="stop, quit and the end of input ending a search, instead")
     p.add_argument("--perft-threads", help="go perft at these thread counts (1,4,8), instead")
     p.add_argument("--perft-depth", type=int, default=7, help="--perft-threads: the depth")
+    p.add_argument("--first", action="store_true",
+                   help="the handshake and the first search of a fresh engine, instead")
+    p.add_argument("--first-depth", type=int, default=9, help="--first: the search's depth")
     args = p.parse_args()
 
     pin = ["taskset", "-c", args.cpu] if args.shared > 1 or args.cost else []
@@ -321,6 +345,8 @@ def main():
             end_latencies(args, pin)
         elif args.perft_threads:
             perft_speedup(args, pin)
+        elif args.first:
+            first_search(args, pin)
         else:
             latencies(args, pin)
     finally:
