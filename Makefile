@@ -102,7 +102,7 @@ SOAK_GAMES    ?= 400
 SOAK960_GAMES ?= 500
 soak: build
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK_GAMES) --long-games 4 \
-	    $(if $(PROTOCOL),--protocol $(PROTOCOL))
+	    $(if $(PROTOCOL),--protocol $(PROTOCOL)) $(if $(THREADS),--threads $(THREADS))
 
 soak960: build
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK960_GAMES) --long-games 2 \
