@@ -96,7 +96,8 @@ fuzz:
 	tools/fuzz.sh $(FUZZ_SECONDS)
 
 # The full soak: SOAK_GAMES self-play games and a few past 1000 plies, through the
-# executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI.
+# executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI, THREADS=N
+# with Threads N.
 # soak960: SOAK960_GAMES games from random Chess960 positions in each protocol.
 SOAK_GAMES    ?= 400
 SOAK960_GAMES ?= 500
