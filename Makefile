@@ -10,6 +10,7 @@ else
 BUILD      ?= build
 endif
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 GAMES      ?= 2
@@ -20,7 +21,7 @@ COMPILER   ?= $(if $(CLANG_PROFDATA),clang++,c++)
 CONFIGURE  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(COMPILER) \
               -DBRINDLEFOX_PGO=$(if $(filter 0,$(PGO)),OFF,ON)
 
-.PHONY: all build dev run test test-slow sanitize bench install match soak soak960 soak-timed fuzz \
+.PHONY: all build dev run test test-slow sanitize tsan bench install match soak soak960 soak-timed fuzz \
         fuzz-campaign clean package
 
 all: build
@@ -52,6 +53,14 @@ sanitize:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBRINDLEFOX_SANITIZE=ON -DBRINDLEFOX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'slow|nosan'
+
+# The engine's threads under clang's thread sanitizer: the threaded tests and the executable's
+# threaded transcript.
+tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DBRINDLEFOX_TSAN=ON -DBRINDLEFOX_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target engine_test brindlefox
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L threads
 
 bench: build
 	./$(BUILD)/bench/perft_bench
@@ -96,13 +105,14 @@ fuzz-campaign:
 	$(FUZZ_KNOBS) tools/fuzz_campaign.sh
 
 # The full soak: SOAK_GAMES self-play games and a few past 1000 plies, through the
-# executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI.
+# executable, every move refereed by stockfish; PROTOCOL=uci plays them through UCI, THREADS=N
+# with Threads N.
 # soak960: SOAK960_GAMES games from random Chess960 positions in each protocol.
 SOAK_GAMES    ?= 400
 SOAK960_GAMES ?= 500
 soak: build
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK_GAMES) --long-games 4 \
-	    $(if $(PROTOCOL),--protocol $(PROTOCOL))
+	    $(if $(PROTOCOL),--protocol $(PROTOCOL)) $(if $(THREADS),--threads $(THREADS))
 
 soak960: build
 	python3 tests/soak/soak.py --engine $(BUILD)/console/brindlefox --games $(SOAK960_GAMES) --long-games 2 \
@@ -133,4 +143,4 @@ package:
 	@ls $(PKG_BUILD)/brindlefox_*.deb
 
 clean:
-	rm -rf $(BUILD) build build-dev $(ASAN_BUILD) $(PKG_BUILD)
+	rm -rf $(BUILD) build build-dev $(ASAN_BUILD) $(TSAN_BUILD) $(PKG_BUILD)

@@ -11,8 +11,16 @@ namespace brindlefox {
 Board::Board() : Board(TranspositionTable::DefaultEntryCount) {}
 
 // The transposition table's entries were set empty when it was allocated; a second pass over
-// 128 MiB would change nothing. The attack tables are attackTables, built at compile time.
-Board::Board(std::int32_t tableEntries) : transpositionTable(tableEntries) {
+// 128 MiB would change nothing.
+Board::Board(std::int32_t tableEntries)
+    : ownTable(std::make_unique<TranspositionTable>(tableEntries)), transpositionTable(*ownTable) {
+    reset();
+}
+
+Board::Board(TranspositionTable& sharedTable) : transpositionTable(sharedTable) { reset(); }
+
+// The attack tables are attackTables, built at compile time.
+void Board::reset() {
     zobrist = ZobristKeys::standard();
     clearKillers();
     resetPieceLists();
@@ -219,7 +227,7 @@ void copyPosition(const From& from, To& to) {
 
 void Board::backUp(PositionBackup& backup) const { copyPosition(*this, backup); }
 
-void Board::setPositionOf(const Board& other) {
+void Board::copyPiecesOf(const Board& other) {
     copyBytes(other.squares, squares);
     copyBytes(other.pieceList, pieceList);
     copyBytes(other.pieceCount, pieceCount);
@@ -230,9 +238,20 @@ void Board::setPositionOf(const Board& other) {
     copyBytes(other.pawnsOnFile, pawnsOnFile);
     copyBytes(other.castlingRook, castlingRook);
     chess960 = other.chess960;
+}
+
+void Board::setPositionOf(const Board& other) {
+    copyPiecesOf(other);
     nodes[0] = other.currentNode();
     top      = 0;
 }
+
+void Board::setGameOf(const Board& other) {
+    copyPiecesOf(other);
+    std::memcpy(&nodes[0], &other.nodes[0], sizeof(Node) * static_cast<std::size_t>(other.top + 1));
+    top = other.top;
+}
+
 void Board::restore(const PositionBackup& backup) { copyPosition(backup, *this); }
 
 void Board::clearKillers() {

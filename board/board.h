@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/attack_tables.h"
@@ -28,15 +29,19 @@ inline const std::string startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
 using SideLists  = Square[PieceTypeCount][PieceListSlots];
 using PieceLists = SideLists[2];
 
-// The engine's one state object: the position, the Node stack, and everything the search
-// keeps between calls. Never copied: a copy would duplicate the transposition table.
+// A search thread's state: the position, the Node stack, and everything the search keeps
+// between calls, with the transposition table it searches with, its own or one that other
+// Boards share. Never copied: a copy would duplicate the table.
 struct PositionBackup;
 
 class Board {
 public:
+    // A Board with a table of its own, of the default size or a smaller one for tests and
+    // scratch positions.
     Board();
-    // A Board with a smaller transposition table, for tests and scratch positions.
     explicit Board(std::int32_t tableEntries);
+    // A Board that searches with a table other Boards share: one of an engine's threads.
+    explicit Board(TranspositionTable& sharedTable);
     Board(const Board&)            = delete;
     Board& operator=(const Board&) = delete;
 
@@ -47,6 +52,9 @@ public:
     // The position and its line of Nodes, kept and put back.
     void backUp(PositionBackup& backup) const;
     void restore(const PositionBackup& backup);
+    // The position other stands in with the whole line of Nodes that led to it, for the
+    // repetition test: a search thread's copy of the game. The killers stay as they were.
+    void setGameOf(const Board& other);
     // The position other stands in, alone: its current Node becomes this Board's first,
     // without the line of Nodes that led to it, so that the whole stack is room ahead. The
     // pieces keep their list slots, and so the order of generated moves.
@@ -186,8 +194,12 @@ public:
     // distance from there, top - searchRoot.
     std::int32_t       searchRoot;
     TimeControl        timeControl;
-    TranspositionTable transpositionTable;
     // clang-format on
+private:
+    std::unique_ptr<TranspositionTable> ownTable;  // none when the table is shared
+
+public:
+    TranspositionTable& transpositionTable;
 
 private:
     friend struct StaleKeyMoves;
@@ -206,6 +218,10 @@ private:
     // A bit for each step the table holds at index k: the queen's eight steps get bits of
     // their own, and the others, knight jumps and 0, only ever meet a clear queen bit.
     int lineBit(int k) const { return (attackTables.step[k] + 17) & 63; }
+    // Construction's part after the table: keys, an empty board, no killers.
+    void reset();
+    // The pieces, their lists and sums, and the game's castling rooks and kind.
+    void copyPiecesOf(const Board& other);
     void resetPieceLists();
     void resetNodes();
     // With Full false the key and the evaluation sums are left alone; with Leaf the new

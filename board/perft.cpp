@@ -91,6 +91,14 @@ std::uint64_t divide(Board& board, int depth,
     return countByRootMove<false>(board, depth, each, nullptr);
 }
 
+std::optional<std::uint64_t> perft(Board& board, int depth, const std::function<bool()>& giveUp) {
+    Questions           questions{giveUp};
+    const std::uint64_t total = count<true>(board, depth, &questions);
+    if (questions.givenUp)
+        return std::nullopt;
+    return total;
+}
+
 std::optional<std::uint64_t> divide(Board& board, int depth,
                                     const std::function<void(Move, std::uint64_t)>& each,
                                     const std::function<bool()>& giveUp) {

@@ -22,6 +22,10 @@ std::uint64_t divide(Board& board, int depth,
 // millisecond of counting.
 constexpr std::uint64_t LeavesBetweenQuestions = 1 << 16;
 
+// perft, asking giveUp every LeavesBetweenQuestions leaves or so whether to go on: no count
+// once it says yes, and the Board as it was.
+std::optional<std::uint64_t> perft(Board& board, int depth, const std::function<bool()>& giveUp);
+
 // divide, asking giveUp every LeavesBetweenQuestions leaves or so whether to go on: no total
 // once it says yes, and the Board as it was.
 std::optional<std::uint64_t> divide(Board& board, int depth,

@@ -120,10 +120,17 @@ function(brindlefox_profile_every_target dir)
             continue()
         endif()
         add_dependencies(${target} pgo_profile)
-        if(target STREQUAL "brindlefox" AND brindlefox_profile_kind STREQUAL "clang")
-            # The profile holds the benchmarks' main functions, which clang tells from the
-            # engine's own untrained one by a hash, and reports the difference.
-            set_property(SOURCE ${PROJECT_SOURCE_DIR}/console/main.cpp DIRECTORY ${dir}
+        # The profile holds the trained benchmarks' main functions, which clang tells from an
+        # untrained one (the engine's own, the threads benchmark's) by a hash, and reports the
+        # difference.
+        set(untrainedMain "")
+        if(target STREQUAL "brindlefox")
+            set(untrainedMain ${PROJECT_SOURCE_DIR}/console/main.cpp)
+        elseif(target STREQUAL "threads_bench")
+            set(untrainedMain ${PROJECT_SOURCE_DIR}/bench/threads_bench.cpp)
+        endif()
+        if(untrainedMain AND brindlefox_profile_kind STREQUAL "clang")
+            set_property(SOURCE ${untrainedMain} DIRECTORY ${dir}
                          APPEND PROPERTY COMPILE_OPTIONS -Wno-backend-plugin)
         endif()
         get_target_property(sources ${target} SOURCES)

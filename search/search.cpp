@@ -313,14 +313,28 @@ struct BestLines {
 
 }  // namespace
 
+// Whether helper thread k leaves out the iteration of this depth. Staggered, the helpers search
+// several depths at once, ahead of the main thread, rather than all the same tree: two of
+// every three leave out every other depth, out of step with each other, and the third
+// searches them all. (Measured on time to depth against no staggering and against spans of
+// one to three depths: the best of the three.)
+static bool skipsDepth(int helper, int depth) {
+    return helper % 3 != 2 && (depth + helper) % 2 != 0;
+}
+
 // The iterations themselves; its name keeps the benchmark's instruction count findable.
+// helper is -1 for the main thread, which keeps the clock, reports and decides; a helper
+// (from 0) searches in silence, its iterations staggered, until the shared signal.
 static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
-                                  SearchListener& listener) {
-    TimeControl& tc = board.timeControl;
-    tc.startSearch(board.currentNode().ply, limits, &listener);
+                                  SearchListener& listener, int helper = -1) {
+    TimeControl& tc     = board.timeControl;
+    const bool   isMain = helper < 0;
+    if (isMain) {
+        tc.startSearch(board.currentNode().ply, limits, &listener);
+        listener.searchStarted(board);
+    }
     board.searchRoot = board.top;
     const Color side = board.sideToMove();
-    listener.searchStarted(board);
     board.nodeCount = 0;
     Move     bestMove = NullMove;
     MoveList list     = board.generateMoves(false);
@@ -363,22 +377,27 @@ static Move findBestMoveDeepening(Board& board, const SearchLimits& limits,
     int  depth  = 1;
     auto timeUp = [&] { return (depth > 1 || !bestMove.isNull()) && tc.isTimeUp(); };
     auto report = [&](int score, Move m, int line, bool done) {
-        listener.thinking(board, {depth, score, tc.elapsedCentiseconds(), board.nodeCount, m,
-                                  tc.nodesAt(board.nodeCount), tc.elapsedWallMilliseconds(),
-                                  line, done});
+        if (!isMain)
+            return;
+        const std::uint64_t nodes = tc.totalNodesAt(board.nodeCount);
+        listener.thinking(board, {depth, score, tc.elapsedCentiseconds(),
+                                  static_cast<std::uint32_t>(nodes), m, nodes,
+                                  tc.elapsedWallMilliseconds(), line, done});
     };
     for (; depth < depthLimit; ++depth) {
         if (timeUp())
             return bestMove;
+        if (!isMain && skipsDepth(helper, depth))
+            continue;
         orderMoves(list, board.squares, bestMove, NullMove, NullMove);
         int       bestScore = LowestScore;
         BestLines best{{}, static_cast<std::size_t>(std::max(limits.lines, 1))};
         int       number = 0;
         for (int i = 0; i < list.count; ++i) {
             const Move m = list.at(i);
-            if (isIn(legal, m))
+            if (isMain && isIn(legal, m))
                 listener.searchingRootMove(board, {depth, m, ++number, legalMoves,
-                                                   tc.nodesAt(board.nodeCount),
+                                                   tc.totalNodesAt(board.nodeCount),
                                                    tc.elapsedWallMilliseconds()});
             board.makeMove(m);
             board.transpositionTable.prefetch(board.currentNode().hashKey);
@@ -424,7 +443,15 @@ SearchResult findBestMove(Board& board, const SearchLimits& limits, SearchListen
     TimeControl& tc = board.timeControl;
     // The hook belongs to this search alone.
     tc.hook = nullptr;
-    return {m, tc.nodesAt(board.nodeCount), tc.elapsedWallMilliseconds()};
+    return {m, tc.totalNodesAt(board.nodeCount), tc.elapsedWallMilliseconds()};
+}
+
+void helpSearch(Board& board, const SearchLimits& limits, SharedSearch& shared, int helper) {
+    TimeControl& tc = board.timeControl;
+    tc.startHelping(shared, helper);
+    SearchListener silent;
+    findBestMoveDeepening(board, limits, silent, helper);
+    shared.helperNodes[helper].nodes.store(tc.nodesAt(board.nodeCount), std::memory_order_relaxed);
 }
 
 }  // namespace brindlefox

@@ -80,6 +80,12 @@ Move findBestMove(Board& board, int depthLimit, SearchListener& listener);
 // The same without a listener.
 Move findBestMove(Board& board, int depthLimit);
 // Iterative deepening for depths 1 .. limits.depth within the limits, reporting to listener.
+// With helpers (board.timeControl.shared set), the figures and the node limit count their
+// moves too.
 SearchResult findBestMove(Board& board, const SearchLimits& limits, SearchListener& listener);
+// A helper thread's part of a search with shared: the same root and root moves as the main
+// thread's, single-line, in silence, with no clock, its iterations staggered in depth, until
+// shared.stop or limits.depth. Leaves its moves made in its count.
+void helpSearch(Board& board, const SearchLimits& limits, SharedSearch& shared, int helper);
 
 }  // namespace brindlefox

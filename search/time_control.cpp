@@ -5,11 +5,18 @@
 #include <cmath>
 #include <ctime>
 
+#include <time.h>
+
 namespace brindlefox {
 
 namespace {
 
-std::int64_t processorClock() { return static_cast<std::int64_t>(std::clock()); }
+// The calling thread's processor time: the search's own, whatever the other threads use.
+std::int64_t processorClock() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
+}
 
 std::int64_t wallClock() {
     using namespace std::chrono;
@@ -79,6 +86,19 @@ void TimeControl::startSearch(int plyCount, const SearchLimits& limits,
     setBudget(plyCount, limits);
 }
 
+void TimeControl::startHelping(SharedSearch& signals, int index) {
+    timeUp        = false;
+    stopRequested = false;
+    pollInterval  = SearchPollInterval;
+    lastPollCount = 0;
+    nodesCounted  = 0;
+    nodeLimit     = SearchLimits::NoNodeLimit;
+    hook          = nullptr;
+    shared        = &signals;
+    helper        = index;
+    allocatedTime = MaxCentiseconds;
+}
+
 void TimeControl::restartBudget(int plyCount, const SearchLimits& limits, bool creditTimeSpent) {
     if (!creditTimeSpent) {
         budgetStart     = readClock();
@@ -132,8 +152,10 @@ std::int64_t TimeControl::elapsedWallMilliseconds() const {
 }
 
 bool TimeControl::isTimeUp() const {
-    if (stopRequested)
+    if (stopRequested || (shared && shared->stop.load(std::memory_order_relaxed)))
         return true;
+    if (helper >= 0)
+        return false;
     const std::int64_t elapsed = std::max(centisecondsSince(budgetStart, readClock()),
                                           centisecondsSince(budgetWallStart, readWallClock()));
     return 2 * elapsed > allocatedTime;
@@ -142,7 +164,12 @@ bool TimeControl::isTimeUp() const {
 void TimeControl::readClocks(std::uint32_t moveCount) {
     nodesCounted  = nodesAt(moveCount);
     lastPollCount = moveCount;
-    if (nodesCounted >= nodeLimit) {
+    if (helper >= 0) {
+        shared->helperNodes[helper].nodes.store(nodesCounted, std::memory_order_relaxed);
+        timeUp = stopRequested = shared->stop.load(std::memory_order_relaxed);
+        return;
+    }
+    if (totalNodesAt(moveCount) >= nodeLimit) {
         stopRequested = true;
     } else {
         nextReadingForNodeLimit();
@@ -153,7 +180,11 @@ void TimeControl::readClocks(std::uint32_t moveCount) {
 }
 
 void TimeControl::nextReadingForNodeLimit() {
-    const std::uint64_t left = nodeLimit - nodesCounted;
+    // Helpers make moves at about the main thread's rate: the limit is near once the moves
+    // left, shared among the threads, are fewer than an interval.
+    const int           threads = shared ? shared->helpers + 1 : 1;
+    const std::uint64_t counted = std::min(totalNodesAt(lastPollCount), nodeLimit);
+    const std::uint64_t left    = (nodeLimit - counted) / static_cast<std::uint64_t>(threads);
     if (left <= static_cast<std::uint64_t>(SearchPollInterval))
         pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
 }

@@ -1,10 +1,37 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "search/search_limits.h"
 
 namespace brindlefox {
+
+// What the threads of one search share besides the table: the stop signal, and each helper's
+// moves made as of its last clock reading, which the main thread adds to its own. Written by
+// each helper at its readings only, each count on a cache line of its own.
+struct SharedSearch {
+    struct alignas(64) Count {
+        std::atomic<std::uint64_t> nodes{0};
+    };
+
+    std::atomic<bool>        stop{false};
+    int                      helpers = 0;
+    std::unique_ptr<Count[]> helperNodes;
+
+    // Room for this many helpers, their counts at 0; not while a search runs.
+    void resize(int helperCount) {
+        helpers     = helperCount;
+        helperNodes = std::make_unique<Count[]>(static_cast<std::size_t>(helperCount));
+    }
+    std::uint64_t helperTotal() const {
+        std::uint64_t total = 0;
+        for (int i = 0; i < helpers; ++i)
+            total += helperNodes[i].nodes.load(std::memory_order_relaxed);
+        return total;
+    }
+};
 
 // Asked at every clock reading inside the tree, where a session can read its input: true
 // stops the search as the clock does. The search installs it for its own duration only.
@@ -38,6 +65,11 @@ struct TimeControl {
     std::uint64_t     nodesCounted  = 0;
     ClockReadingHook* hook          = nullptr;
     bool              stopRequested = false;
+    // The threads this search runs with, if any: the main thread's readings count the
+    // helpers' moves too and stop at the signal; a helper's (helper from 0, -1 for the main
+    // thread) only publish its count and look for the signal, and never read a clock.
+    SharedSearch*     shared        = nullptr;
+    int               helper        = -1;
 
     // Moves to divide by when the control has no move count (sudden death).
     static constexpr int SuddenDeathMoves = 40;
@@ -62,6 +94,8 @@ struct TimeControl {
     // after the setup; hook is asked at every clock reading until the next startSearch.
     void startSearch(int plyCount, const SearchLimits& limits = {},
                      ClockReadingHook* hook = nullptr);
+    // A helper's part of a search: no clock and no budget, only the signal to stop.
+    void startHelping(SharedSearch& signals, int index);
     // A new budget during a search: a search that was pondering on the opponent's time when
     // the opponent plays the expected move. Counted from now, or, with the time spent
     // credited, from the search's start, so that the thinking already done saves the clock.
@@ -74,6 +108,10 @@ struct TimeControl {
     // The moves made since the search started, given the counter now.
     std::uint64_t nodesAt(std::uint32_t moveCount) const {
         return nodesCounted + static_cast<std::uint32_t>(moveCount - lastPollCount);
+    }
+    // The same with the helpers' moves as of their last readings.
+    std::uint64_t totalNodesAt(std::uint32_t moveCount) const {
+        return nodesAt(moveCount) + (shared ? shared->helperTotal() : 0);
     }
     bool isTimeUp() const;
     bool pollTime(std::uint32_t moveCount) {

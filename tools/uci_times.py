@@ -6,6 +6,14 @@ input to the end of the process during one; with --cost, the processor time of U
 searches of the same benchmark positions, which make the same moves, so that the difference
 is what reading input during the search costs.
 
+--threads N runs every search with Threads N. With --ends, each turn starts the engine afresh,
+searches (go infinite) and then ends the search with stop, quit or the end of input, in turn:
+wall time to bestmove and to the end of the process. With --perft-threads 1,4,8 the time of
+go perft --perft-depth (7) at each thread count and its speed-up over the first. With --first,
+each turn starts the engine afresh and times uci to uciok and then the first search, go depth
+--first-depth (9) from the start position, to bestmove: what the table's pages, had from the
+kernel at start-up, cost the handshake and the first search.
+
 The engine runs in a scratch folder. With --shared N it and N - 1 busy processes share one
 processor (taskset), as when a machine runs several games at once. Prints every figure with
 the minimum, median and maximum; it judges nothing.
@@ -74,11 +82,20 @@ def summary(name, figures, unit="ms", scale=1000.0):
                                                       max(values)))
 
 
-def latencies(args, pin):
+def started(args, pin, threads=None):
+    """A fresh engine in UCI mode, with its thread count set."""
     engine = Engine(args.engine, pin)
-    is_best = lambda l: l.startswith("bestmove ")
     engine.send("uci")
     engine.until(lambda l: l == "uciok")
+    threads = args.threads if threads is None else threads
+    if threads > 1:
+        engine.send("setoption name Threads value %d" % threads)
+    return engine
+
+
+def latencies(args, pin):
+    engine = started(args, pin)
+    is_best = lambda l: l.startswith("bestmove ")
     engine.send("isready")
     engine.until(lambda l: l == "readyok")
     stops, readies, movetimes = [], [], []
@@ -111,9 +128,7 @@ def perft_latencies(args, pin):
     the program."""
     stops, ends = [], []
     for _ in range(args.turns):
-        engine = Engine(args.engine, pin)
-        engine.send("uci")
-        engine.until(lambda l: l == "uciok")
+        engine = started(args, pin)
         engine.send("go perft 9")
         time.sleep(0.3)
         stops.append(engine.timed("stop", lambda l: l == "info string perft stopped"))
@@ -126,6 +141,76 @@ def perft_latencies(args, pin):
     print("UCI go perft 9, %d turns, %d process(es) on one processor" % (args.turns, args.shared))
     summary("stop to the info string", stops)
     summary("end of input to the exit", ends)
+
+
+def end_latencies(args, pin):
+    """stop, quit and the end of input, each ending a search of its own engine."""
+    best, ended = {"stop": [], "end of input": []}, {"quit": [], "end of input": []}
+    for turn in range(args.turns):
+        for way in ("stop", "quit", "end of input"):
+            engine = started(args, pin)
+            engine.send("position startpos" + (" moves e2e4" if turn % 2 else ""))
+            engine.send("go infinite")
+            engine.until(lambda l: l.startswith("info depth"))
+            time.sleep(0.5)
+            start = time.monotonic()
+            if way == "stop":
+                engine.send("stop")
+            elif way == "quit":
+                engine.send("quit")
+            else:
+                engine.proc.stdin.close()
+            if way != "quit":
+                engine.until(lambda l: l.startswith("bestmove "))
+                best[way].append(time.monotonic() - start)
+            if way == "stop":
+                engine.send("quit")
+            engine.proc.wait()
+            if way != "stop":
+                ended[way].append(time.monotonic() - start)
+    print("Ends of a search, %d turns, Threads %d, %d process(es) on one processor"
+          % (args.turns, args.threads, args.shared))
+    for way, figures in best.items():
+        summary(way + " to bestmove", figures)
+    for way, figures in ended.items():
+        summary(way + " to the exit", figures)
+
+
+def perft_speedup(args, pin):
+    counts = [int(c) for c in args.perft_threads.split(",")]
+    times = {}
+    for threads in counts:
+        for _ in range(args.turns):
+            engine = started(args, pin, threads)
+            engine.send("isready")
+            engine.until(lambda l: l == "readyok")
+            times.setdefault(threads, []).append(
+                engine.timed("go perft %d" % args.perft_depth, lambda l: l.startswith("Nodes: ")))
+            engine.send("quit")
+            engine.proc.wait()
+    print("go perft %d from the start position, %d turns" % (args.perft_depth, args.turns))
+    first = statistics.median(times[counts[0]])
+    for threads in counts:
+        summary("%d thread(s)" % threads, times[threads], "s", 1.0)
+        print("%-28s x%.2f" % ("", first / statistics.median(times[threads])))
+
+
+def first_search(args, pin):
+    handshakes, searches = [], []
+    for _ in range(args.turns):
+        engine = Engine(args.engine, pin)
+        handshakes.append(engine.timed("uci", lambda l: l == "uciok"))
+        if args.threads > 1:
+            engine.send("setoption name Threads value %d" % args.threads)
+        engine.send("position startpos")
+        searches.append(engine.timed("go depth %d" % args.first_depth,
+                                     lambda l: l.startswith("bestmove ")))
+        engine.send("quit")
+        engine.proc.wait()
+    print("A fresh engine, %d turns, Threads %d, %d process(es) on one processor"
+          % (args.turns, args.threads, args.shared))
+    summary("uci to uciok", handshakes)
+    summary("first go depth %d" % args.first_depth, searches)
 
 
 def benchmark_positions(depth_change):
@@ -238,6 +323,14 @@ def main():
                         "from the kernel, as the benchmark does before its clock starts")
     p.add_argument("--depth-change", type=int, default=-1,
                    help="--cost: the benchmark's depths changed by this much")
+    p.add_argument("--threads", type=int, default=1, help="Threads for every search")
+    p.add_argument("--ends", action="store_true",
+                   help="stop, quit and the end of input ending a search, instead")
+    p.add_argument("--perft-threads", help="go perft at these thread counts (1,4,8), instead")
+    p.add_argument("--perft-depth", type=int, default=7, help="--perft-threads: the depth")
+    p.add_argument("--first", action="store_true",
+                   help="the handshake and the first search of a fresh engine, instead")
+    p.add_argument("--first-depth", type=int, default=9, help="--first: the search's depth")
     args = p.parse_args()
 
     pin = ["taskset", "-c", args.cpu] if args.shared > 1 or args.cost else []
@@ -248,6 +341,12 @@ def main():
             cost(args, pin)
         elif args.perft:
             perft_latencies(args, pin)
+        elif args.ends:
+            end_latencies(args, pin)
+        elif args.perft_threads:
+            perft_speedup(args, pin)
+        elif args.first:
+            first_search(args, pin)
         else:
             latencies(args, pin)
     finally:

@@ -4,13 +4,10 @@
 #include <cstring>
 #include <istream>
 #include <limits>
-#include <memory>
-#include <new>
 #include <ostream>
 #include <type_traits>
 #include <utility>
 
-#include "board/perft.h"
 #include "io/number_text.h"
 #include "notation/coordinate.h"
 #include "notation/variation.h"
@@ -120,10 +117,9 @@ struct GoRequest {
 
 UciSession::UciSession(std::istream& input, std::ostream& output, std::string name,
                        SessionLimits sessionLimits, bool liveInput)
-    : Board(sessionLimits.tableEntries), debugLog(sessionLimits.debugLog), out(output),
-      reader(*input.rdbuf(), liveInput), engineName(std::move(name)), limits(sessionLimits) {
-    setStartPosition();
-}
+    : engine(sessionLimits.tableEntries), board(engine.position()),
+      debugLog(sessionLimits.debugLog), out(output), reader(*input.rdbuf(), liveInput),
+      engineName(std::move(name)), limits(sessionLimits) {}
 
 void UciSession::say(const std::string& line) {
     sayLine(out, line);
@@ -212,6 +208,7 @@ void UciSession::identify() {
     say("option name Hash type spin default " + std::to_string(DefaultHashMiB) + " min 1 max "
         + std::to_string(MaxHashMiB));
     say("option name Clear Hash type button");
+    say("option name Threads type spin default 1 min 1 max " + std::to_string(Engine::MaxThreads));
     say("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverhead)
         + " min 0 max " + std::to_string(MaxMoveOverhead));
     say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPV));
@@ -248,7 +245,9 @@ void UciSession::setOption(const std::vector<std::string>& args) {
     else if (lowerCase(name) == "hash")
         setHash(value);
     else if (lowerCase(name) == "clear hash")
-        transpositionTable.clear();
+        engine.clearTable();
+    else if (lowerCase(name) == "threads")
+        setThreads(value);
     else if (lowerCase(name) == "move overhead")
         setMoveOverhead(value);
     else if (lowerCase(name) == "multipv")
@@ -277,16 +276,7 @@ void UciSession::setHash(const std::string& value) {
         return;
     const auto entries =
         static_cast<std::int32_t>(mib * (1 << 20) / std::int64_t{sizeof(Transposition)});
-    bool had = mib <= limits.maxTableMiB;
-    try {
-        if (had && entries == transpositionTable.size())
-            transpositionTable.clear();
-        else if (had)
-            transpositionTable.resize(entries);
-    } catch (const std::bad_alloc&) {
-        had = false;
-    }
-    if (!had) {
+    if (mib > limits.maxTableMiB || !engine.resizeTable(entries)) {
         info("no memory for a Hash of " + std::to_string(mib) + " MiB; it stays at "
              + std::to_string(hashMiB) + " MiB");
         return;
@@ -300,6 +290,13 @@ void UciSession::setMoveOverhead(const std::string& value) {
                   ms))
         return;
     moveOverhead = static_cast<int>(ms);
+}
+
+// From the next search on; a setoption that comes during a search waits for its end.
+void UciSession::setThreads(const std::string& value) {
+    std::int64_t count = 0;
+    if (readSpin(value, 1, Engine::MaxThreads, "Threads takes a whole number", count))
+        engine.setThreads(static_cast<int>(count));
 }
 
 void UciSession::setMultiPV(const std::string& value) {
@@ -324,7 +321,7 @@ void UciSession::setPonder(const std::string& value) { readSwitch("Ponder", valu
 // Chess960 from the next position on: castling rights name their rooks, and castling is
 // written as the king taking its own rook.
 void UciSession::setChess960(const std::string& value) {
-    readSwitch("UCI_Chess960", value, chess960);
+    readSwitch("UCI_Chess960", value, board.chess960);
 }
 
 bool UciSession::countLeaves(const std::vector<std::string>& args) {
@@ -336,14 +333,10 @@ bool UciSession::countLeaves(const std::vector<std::string>& args) {
     }
     // A harness's depth limit holds the count too.
     depth = std::min<std::int64_t>(depth, limits.maxSearchDepth);
-    // Counted on a Board of its own that holds the position alone, so that a long game's
-    // Nodes leave the count its whole depth. The input is read as during a search.
-    const auto scratch = std::make_unique<Board>(1);
-    Board&     board   = *scratch;
-    board.setPositionOf(*this);
-    search = Search{};
-    const auto total = divide(
-        board, static_cast<int>(depth),
+    // The input is read as during a search.
+    search           = Search{};
+    const auto total = engine.divide(
+        static_cast<int>(depth),
         [&](Move m, std::uint64_t leaves) { say(moveToText(board, m) + ": " + std::to_string(leaves)); },
         [&] { return readDuringSearch(false); });
     if (search.quit || search.inputEnded)
@@ -356,11 +349,7 @@ bool UciSession::countLeaves(const std::vector<std::string>& args) {
 }
 
 // A new game depends on nothing from the last one: neither the table nor the killers.
-void UciSession::newGame() {
-    transpositionTable.clear();
-    clearKillers();
-    setStartPosition();
-}
+void UciSession::newGame() { engine.newGame(true); }
 
 void UciSession::setUpPosition(const std::vector<std::string>& args) {
     auto        word = args.begin();
@@ -387,10 +376,10 @@ void UciSession::setUpPosition(const std::vector<std::string>& args) {
                                          args.end());
     // A refused command leaves the position as it was. (Static: 66 KB, needed only here.)
     static PositionBackup backup;
-    backUp(backup);
-    const std::string fault = setUp(*this, fen, moves);
+    board.backUp(backup);
+    const std::string fault = setUp(board, fen, moves);
     if (!fault.empty()) {
-        restore(backup);
+        board.restore(backup);
         info("position refused, " + fault + "; the position stays as it was");
     }
 }
@@ -453,7 +442,7 @@ bool UciSession::go(const std::vector<std::string>& args) {
     // The limits: the mover's clock, a time per move, a depth, a node count. Values out of
     // range are taken as their bound. A ponder search has no clock until ponderhit.
     constexpr std::int64_t NotGiven = GoRequest::NotGiven;
-    const Color            us       = sideToMove();
+    const Color            us       = board.sideToMove();
     const bool             perMove  = !r.infinite && r.moveTime != NotGiven;
     const bool             clock    = !r.infinite && !perMove && r.time[us] != NotGiven;
     SearchLimits           searchLimits;
@@ -486,16 +475,17 @@ bool UciSession::go(const std::vector<std::string>& args) {
         searchLimits.infinite = true;
         searchLimits.moveTime = 0;
     } else if (clock) {
-        timeControl.setClock(later.movesToGo, later.remaining, later.increment);
+        board.timeControl.setClock(later.movesToGo, later.remaining, later.increment);
     }
 
     // No move only when there is no legal one: the search always scores a root move first.
     // (Trying the moves here would reorder the piece lists, and so the search.)
-    const SearchResult result = findBestMove(*this, searchLimits, *this);
+    const SearchResult result = engine.search(searchLimits, *this);
     const Move         best   = result.move;
     search.finished           = true;
     if (best.isNull())
-        say(std::string("info depth 0 score ") + (inCheck(sideToMove()) ? "mate 0" : "cp 0"));
+        say(std::string("info depth 0 score ")
+            + (board.inCheck(board.sideToMove()) ? "mate 0" : "cp 0"));
     // An infinite search, and an untimed mate search that found none, answer only after stop
     // unless a depth or node count ended them; a ponder search waits for ponderhit or stop.
     const int  mateFound = mateInMoves(search.lastScore);
@@ -509,7 +499,8 @@ bool UciSession::go(const std::vector<std::string>& args) {
     if (!best.isNull())
         // The totals, for a search that the clock or stop cut short of a thinking line.
         say("info " + figuresText(result.nodes, result.milliseconds));
-    std::string answer = "bestmove " + (best.isNull() ? std::string("0000") : moveToText(*this, best));
+    std::string answer =
+        "bestmove " + (best.isNull() ? std::string("0000") : moveToText(board, best));
     const std::string ponderMove = best.isNull() ? "" : ponderMoveAfter(best);
     if (!ponderMove.empty())
         answer += " ponder " + ponderMove;
@@ -531,24 +522,25 @@ void UciSession::ponderhit() {
     // The opponent played the expected move: the search goes on, on the go's clock, the time
     // already pondered counted as thinking done.
     const PonderClock& later = search.afterPonderhit;
+    TimeControl& clock = board.timeControl;
     if (later.clock)
-        timeControl.setClock(later.movesToGo, later.remaining, later.increment);
-    timeControl.restartBudget(currentNode().ply, later.limits, true);
+        clock.setClock(later.movesToGo, later.remaining, later.increment);
+    clock.restartBudget(board.currentNode().ply, later.limits, true);
     if (debugging)
-        info("allocated " + std::to_string(timeControl.allocatedTime) + " centiseconds");
+        info("allocated " + std::to_string(clock.allocatedTime) + " centiseconds");
 }
 
 Move UciSession::untracedLegalMove(const std::string& word) {
-    const Move m = parseMove(*this, word);
-    if (m.isNull() || moveToText(*this, m) != word || !isPlausible(*this, m) || !generates(m))
+    const Move m = parseMove(board, word);
+    if (m.isNull() || moveToText(board, m) != word || !isPlausible(board, m) || !board.generates(m))
         return NullMove;
-    UntracedMoves untraced(*this);
+    UntracedMoves untraced(board);
     return untraced.isLegal(m) ? m : NullMove;
 }
 
 std::string UciSession::ponderMoveAfter(Move best) {
-    const Move reply = expectedReply(*this, best);
-    return reply.isNull() ? "" : moveToText(*this, reply);
+    const Move reply = expectedReply(board, best);
+    return reply.isNull() ? "" : moveToText(board, reply);
 }
 
 bool UciSession::readDuringSearch(bool wait) {
@@ -591,10 +583,10 @@ bool UciSession::readDuringSearch(bool wait) {
 
 void UciSession::searchStarted(Board&) {
     if (debugging)
-        info("allocated " + std::to_string(timeControl.allocatedTime) + " centiseconds");
+        info("allocated " + std::to_string(board.timeControl.allocatedTime) + " centiseconds");
 }
 
-void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
+void UciSession::thinking(Board& searched, const ThinkingFigures& figures) {
     // A root without a legal move is answered once the search ends.
     if (figures.move.isNull())
         return;
@@ -606,8 +598,8 @@ void UciSession::thinking(Board& board, const ThinkingFigures& figures) {
         + (multiPV > 1 ? " multipv " + std::to_string(figures.line) : "") + " score "
         + uciScore(figures.score) + " "
         + figuresText(figures.totalNodes, figures.milliseconds,
-                      figures.iterationDone ? transpositionTable.permilleUsed() : -1);
-    say(line + " pv " + uciVariation(board, figures.depth, figures.move));
+                      figures.iterationDone ? searched.transpositionTable.permilleUsed() : -1);
+    say(line + " pv " + uciVariation(searched, figures.depth, figures.move));
 }
 
 void UciSession::searchingRootMove(Board&, const RootMoveFigures& figures) {
@@ -615,7 +607,7 @@ void UciSession::searchingRootMove(Board&, const RootMoveFigures& figures) {
     if (figures.milliseconds < 1000 || figures.milliseconds < search.lastCurrentMove + 1000)
         return;
     search.lastCurrentMove = figures.milliseconds;
-    say("info currmove " + moveToText(*this, figures.move) + " currmovenumber "
+    say("info currmove " + moveToText(board, figures.move) + " currmovenumber "
         + std::to_string(figures.number));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/engine.h"
 #include "io/debug_log.h"
 #include "io/line_reader.h"
 #include "search/search.h"
@@ -14,9 +15,12 @@
 
 namespace brindlefox {
 
-// The UCI protocol: a Board, the interface's lines, and the search under way. Input is read
-// while the engine thinks, at the search's clock readings.
-class UciSession : public Board, private SearchListener {
+// The UCI protocol: the engine, the interface's lines, and the search under way. Input is read
+// while the engine thinks, at the main search thread's clock readings.
+class UciSession : private SearchListener {
+    Engine engine;
+    Board& board;  // the engine's game position
+
 public:
     // liveInput: in is still arriving while the engine searches (see LineReader).
     UciSession(std::istream& in, std::ostream& out, std::string engineName,
@@ -25,6 +29,10 @@ public:
     // Answers the uci that switched to this mode, then carries out commands until quit or
     // the end of input.
     void run();
+    // The game position as position commands set it.
+    Board&       position() { return board; }
+    const Board& position() const { return board; }
+    int          threads() const { return engine.threads(); }
 
     static constexpr int DefaultHashMiB = 128;
     // 32 GiB: the entry count stays well inside the table's 32-bit range.
@@ -87,6 +95,7 @@ private:
     void               setHash(const std::string& value);
     void               setMoveOverhead(const std::string& value);
     void               setMultiPV(const std::string& value);
+    void               setThreads(const std::string& value);
     void               setPonder(const std::string& value);
     void               setChess960(const std::string& value);
     // A true or false option; false, with an info string, for any other value.

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         limits.debugLog       = &discardedLog();
         UciSession session(in, out, "Brindlefox", limits);
         session.run();
-        requireSound(session, "after the UCI loop");
-        require(session.top <= UciSession::MaxPositionMoves,
+        requireSound(session.position(), "after the UCI loop");
+        require(session.position().top <= UciSession::MaxPositionMoves,
                 "a game longer than a position may list");
         require(!session.debugLog.isOpen(), "log left open");
     }

@@ -18,6 +18,7 @@ bool uciFormsAsFirstWritten(const std::string& line) {
     static const std::regex forms(
         "|id name Brindlefox|id author the Brindlefox developers"
         "|option name Hash type spin default 128 min 1 max 32768|option name Clear Hash type button"
+        "|option name Threads type spin default 1 min 1 max 256"
         "|option name Move Overhead type spin default 10 min 0 max 5000"
         "|option name MultiPV type spin default 1 min 1 max 256"
         "|option name Ponder type check default false"

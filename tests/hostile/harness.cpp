@@ -105,10 +105,10 @@ XboardResult runXboard(const std::string& input, int maxSearchDepth) {
 }
 
 UciState::UciState(const UciSession& s)
-    : line(s.nodes, s.nodes + s.top + 1),
-      tableEntries(s.transpositionTable.size()),
+    : line(s.position().nodes, s.position().nodes + s.position().top + 1),
+      tableEntries(s.position().transpositionTable.size()),
       hashMiB(s.hashMiB) {
-    for (const Piece p : s.squares)
+    for (const Piece p : s.position().squares)
         squares.push_back(p.raw() & 0x0F);
 }
 
@@ -124,7 +124,7 @@ UciResult runUci(const std::string& input, int maxSearchDepth, int maxTableMiB) 
     result.session->run();
     auto all = lines(out.str());
     // The empty line that ends the console's prompt and the answer to uci.
-    const std::size_t answer = 10;
+    const std::size_t answer = 11;
     result.out.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(answer, all.size())),
                       all.end());
     return result;

@@ -150,7 +150,7 @@ TEST(UciHostile, RefusedPositionsChangeNoLaterSearch) {
         SCOPED_TRACE(c.name);
         const auto hit = runUci(before + c.hostile + after, 3);
         EXPECT_EQ(searchLines(hit.out), base);
-        EXPECT_TRUE(hit.session->isConsistent());
+        EXPECT_TRUE(hit.session->position().isConsistent());
     }
 }
 
@@ -250,7 +250,7 @@ TEST(UciHostile, NumbersInGoAtAndBeyondTheirRange) {
         const auto r     = runUci(game + command + "\n");
         const auto moves = bestMoves(r.out);
         ASSERT_EQ(moves.size(), 1u);
-        EXPECT_FALSE(parseLegalMove(*r.session, moves[0]).isNull()) << moves[0];
+        EXPECT_FALSE(parseLegalMove(r.session->position(), moves[0]).isNull()) << moves[0];
         EXPECT_EQ(infoStrings(r.out), strings);
     }
 }
@@ -268,7 +268,7 @@ TEST(UciHostile, EndOfInputAtEveryPointOfASession) {
         for (const auto& line : lines(input))
             gos += line.rfind("go", 0) == 0 && (line.size() == 2 || line[2] == ' ');
         EXPECT_EQ(bestMoves(r.out).size(), static_cast<std::size_t>(gos));
-        EXPECT_TRUE(r.session->isConsistent());
+        EXPECT_TRUE(r.session->position().isConsistent());
     }
 }
 
@@ -288,10 +288,10 @@ TEST(UciHostile, VeryLongLines) {
 TEST(UciHostile, TheLongestGameStillGetsAMove) {
     const auto r = runUci("position startpos moves" + shuffle(UciSession::MaxPositionMoves)
                           + "\ngo depth 1\n");
-    EXPECT_EQ(r.session->top, UciSession::MaxPositionMoves);
+    EXPECT_EQ(r.session->position().top, UciSession::MaxPositionMoves);
     const auto moves = bestMoves(r.out);
     ASSERT_EQ(moves.size(), 1u);
-    EXPECT_FALSE(parseLegalMove(*r.session, moves[0]).isNull()) << moves[0];
+    EXPECT_FALSE(parseLegalMove(r.session->position(), moves[0]).isNull()) << moves[0];
 }
 
 TEST(UciHostile, CommandsDuringASearchAreHeldUpToALimit) {
@@ -311,8 +311,8 @@ TEST(UciHostile, CommandsDuringASearchAreHeldUpToALimit) {
     // The held positions come after the first answer; the last go searches for Black.
     const auto moves = bestMoves(r.out);
     ASSERT_EQ(moves.size(), 2u);
-    EXPECT_EQ(r.session->sideToMove(), Black);
-    EXPECT_FALSE(parseLegalMove(*r.session, moves[1]).isNull());
+    EXPECT_EQ(r.session->position().sideToMove(), Black);
+    EXPECT_FALSE(parseLegalMove(r.session->position(), moves[1]).isNull());
 }
 
 }  // namespace
@@ -372,7 +372,7 @@ TEST(UciHostile, Chess960InEveryForm) {
                       std::vector<std::string>{"info string position refused, " + c.refusal + stays});
             EXPECT_EQ(hit.state(), base.state());
         }
-        EXPECT_TRUE(hit.session->isConsistent());
+        EXPECT_TRUE(hit.session->position().isConsistent());
     }
 }
 
@@ -431,7 +431,7 @@ TEST(UciPerft, TheLongestGamesCountTheirWholeDepth) {
                                   + std::to_string(c.depth) + "\n",
                               c.depth);
         EXPECT_EQ(r.out.back(), "Nodes: " + std::to_string(c.leaves)) << c.plies;
-        EXPECT_EQ(r.session->top, c.plies);
+        EXPECT_EQ(r.session->position().top, c.plies);
     }
 }
 

@@ -24,7 +24,7 @@ using testing::StartFen;
 
 constexpr int Wide = 29999;
 
-const Transposition& entryOf(Board& b) { return b.transpositionTable.probe(b.currentNode().hashKey); }
+Transposition entryOf(Board& b) { return b.transpositionTable.probe(b.currentNode().hashKey); }
 
 // ---- Terminal nodes -------------------------------------------------------------------
 

@@ -19,6 +19,8 @@ for go perft 1 (the referee's legal moves, exactly), sends refused positions, ta
 and checks every bestmove, ponder move and info pv against the referee. Long games give the
 engine the whole game, past 1000 moves, in one position command.
 
+With --threads N (UCI only) both engines search with Threads N.
+
 With --chess960 the games start from random Chess960 arrangements (and set-up Chess960
 positions), the referee and the engines in Chess960: UCI_Chess960 with castling as the king
 taking its own rook, or in xboard variant fischerandom after new, castling as O-O and O-O-O.
@@ -39,6 +41,8 @@ import tempfile
 import time
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+# The UCI engines' Threads, set by --threads before the workers start.
+THREADS = 1
 
 # Set-up positions: the usual perft positions, endgames, promotions, castling and en passant.
 POSITIONS = [
@@ -420,6 +424,8 @@ class UciEngine:
             raise Fault(f"{name}: no UCI_Chess960 among the options {options}")
         self.fen = START  # the position the engine holds, as the referee writes it
         lines = [f"setoption name Ponder value {'true' if ponder else 'false'}"]
+        if THREADS > 1:
+            lines.append(f"setoption name Threads value {THREADS}")
         if chess960:
             lines.append("setoption name UCI_Chess960 value true")
         out = self.command(*lines)
@@ -1328,7 +1334,10 @@ def main():
     parser.add_argument("--timeout", type=float, default=120, help="seconds allowed for any one answer")
     parser.add_argument("--protocol", choices=["xboard", "uci"], default="xboard")
     parser.add_argument("--chess960", action="store_true", help="games from random Chess960 positions")
+    parser.add_argument("--threads", type=int, default=1, help="UCI: both engines' Threads")
     args = parser.parse_args()
+    global THREADS
+    THREADS = args.threads
 
     if not (os.path.isfile(args.stockfish) and os.access(args.stockfish, os.X_OK)):
         print(f"soak: no referee at {args.stockfish} (Debian package stockfish): skipped")

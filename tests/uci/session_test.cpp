@@ -31,7 +31,7 @@ SessionRun run(const std::string& input, int maxSearchDepth = 1, bool untilAnswe
     SessionRun r{{}, std::make_unique<UciSession>(in, out, "Brindlefox", limits, untilAnswer)};
     r.session->run();
     std::istringstream written(out.str());
-    int                skip = 10;  // the empty line and the answer to uci
+    int                skip = 11;  // the empty line and the answer to uci
     for (std::string line; std::getline(written, line);)
         if (skip-- <= 0)
             r.out.push_back(line);
@@ -97,7 +97,7 @@ TEST(UciGo, ClocksMapOntoTheBudgetOfLevelAndTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SessionRun   r  = run(c.input);
-        const TimeControl& tc = r.session->timeControl;
+        const TimeControl& tc = r.session->position().timeControl;
         EXPECT_EQ(tc.movesPerControl, c.movesPerControl);
         EXPECT_EQ(tc.baseTime, c.baseTime);
         EXPECT_EQ(tc.increment, c.increment);
