@@ -41,6 +41,9 @@ struct SessionLimits {
     // Made moves a search may reach, whatever it was asked (the fuzz targets' searches of
     // positions full of captures would otherwise spend most of their time in one).
     std::uint64_t maxSearchNodes = SearchLimits::NoNodeLimit;
+    // Search threads a session may start, whatever it is asked (a fuzz target's input must
+    // not cost it hundreds of threads).
+    int maxThreads = 1 << 30;
     int          maxTableMiB    = 1 << 30;  // larger tables fail as if memory ran out
     // Where the session's game.log lines go instead of the file (see DebugLog); none: the file.
     std::ostream* debugLog = nullptr;

@@ -296,7 +296,7 @@ void UciSession::setMoveOverhead(const std::string& value) {
 void UciSession::setThreads(const std::string& value) {
     std::int64_t count = 0;
     if (readSpin(value, 1, Engine::MaxThreads, "Threads takes a whole number", count))
-        engine.setThreads(static_cast<int>(count));
+        engine.setThreads(static_cast<int>(std::min<std::int64_t>(count, limits.maxThreads)));
 }
 
 void UciSession::setMultiPV(const std::string& value) {

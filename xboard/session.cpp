@@ -34,6 +34,7 @@ const std::pair<const char*, std::string> xboardFeatures[] = {
     {"sigint", "0"},
     {"sigterm", "0"},
     {"option", "\"Move Overhead -spin 0 0 5000\""},
+    {"smp", "1"},  // cores N sets the search threads
     {"done", "1"}};
 
 // Castling as xboard writes it in Chess960, where coordinates cannot say it.
@@ -48,7 +49,7 @@ bool isOneOf(const std::string& word, std::initializer_list<const char*> words) 
 // go with them, so that none is read as a move or a command of its own.
 bool takesItsLine(const std::string& word) {
     return isOneOf(word, {"name", "rating", "ics", "result", "computer", "random", "draw",
-                          "egtpath", "cores", "setscore", "lift", "put", "hover", "nps"});
+                          "egtpath", "setscore", "lift", "put", "hover", "nps"});
 }
 
 // A whole integer, as a command's number argument takes it: anything after the digits of a
@@ -76,12 +77,9 @@ std::vector<std::string> wordsOf(const std::string& line) {
 
 XboardSession::XboardSession(std::istream& input, std::ostream& output, SessionLimits sessionLimits,
                              bool liveInput)
-    : Board(sessionLimits.tableEntries), debugLog(sessionLimits.debugLog), printer(output),
-      commands(*input.rdbuf(), liveInput), commandWords(&commands), in(&commandWords),
-      out(output), limits(sessionLimits) {
-    // A position from the start, so that a move or go before new has kings to work with.
-    setStartPosition();
-}
+    : engine(sessionLimits.tableEntries), board(engine.position()),
+      debugLog(sessionLimits.debugLog), printer(output), commands(*input.rdbuf(), liveInput),
+      commandWords(&commands), in(&commandWords), out(output), limits(sessionLimits) {}
 
 void XboardSession::say(const std::string& line) { sayLine(out, line); }
 
@@ -163,9 +161,9 @@ bool XboardSession::execute(const std::string& word) {
             for (const auto& [name, value] : xboardFeatures)
                 say(std::string("feature ") + name + "=" + value);
     } else if (word == "new") {
-        transpositionTable.clear();
-        chess960 = false;  // a variant lasts one game
-        setStartPosition();
+        board.chess960 = false;  // a variant lasts one game
+        // The killers stay: a new game's searches start from the last game's.
+        engine.newGame(false);
         maxDepth  = DefaultMaxDepth;  // a depth limit lasts one game
         gameMoves = {};
         forceMode = false;
@@ -183,8 +181,8 @@ bool XboardSession::execute(const std::string& word) {
             return false;
         // force mode stays as it was: a GUI setting up a game sends force, setboard, the
         // opponent's move, then go, and expects no reply before the go.
-        if (setPosition(fen)) {
-            transpositionTable.clear();
+        if (board.setPosition(fen)) {
+            engine.clearTable();
             gameMoves       = {};
             positionRefused = false;
             positionChanged();
@@ -239,18 +237,21 @@ bool XboardSession::execute(const std::string& word) {
             return false;
         if (r == Read::Ok)
             moveTime = moveTimeOf(secondsToCentiseconds(seconds));
-    } else if (word == "time" || word == "otim" || word == "sd" || word == "memory") {
+    } else if (word == "time" || word == "otim" || word == "sd" || word == "memory"
+               || word == "cores") {
         Read r = readNumber(word, n);
         if (r == Read::End)
             return false;
         if (r == Read::Ok) {
             // The move's way to the interface comes off the engine's clock.
             if (word == "time")
-                timeControl.setRemainingTime(std::int64_t{n} - (moveOverhead + 9) / 10);
+                board.timeControl.setRemainingTime(std::int64_t{n} - (moveOverhead + 9) / 10);
             else if (word == "sd")
                 maxDepth = std::max(n, 1);  // a go must still play a move
             else if (word == "memory")
                 handleMemory(n);
+            else if (word == "cores")  // threads for the next search, within the engine's range
+                engine.setThreads(std::clamp(n, 1, std::min(Engine::MaxThreads, limits.maxThreads)));
         }
     } else if (word == "undo") {
         if (!positionRefused && takeBack())
@@ -267,7 +268,7 @@ bool XboardSession::execute(const std::string& word) {
             return false;
         // Chess960 for the game, the position then given by setboard.
         if (name == "fischerandom" || name == "normal")
-            chess960 = name == "fischerandom";
+            board.chess960 = name == "fischerandom";
         else
             say("Error (unsupported variant): " + name);
     } else if (word == "hard") {
@@ -301,11 +302,11 @@ void XboardSession::handleLevel(int moves, const std::string& base, std::int32_t
     else
         seconds = piece(std::string_view(base).substr(0, colon)) * 60
                 + piece(std::string_view(base).substr(colon + 1));
-    timeControl.setLevel(moves, seconds, increment);
+    board.timeControl.setLevel(moves, seconds, increment);
     moveTime = 0;  // a level ends a time per move
     if (increment == 0)
         debugLog.write("> level " + std::to_string(moves) + " "
-                       + std::to_string(timeControl.baseTime / 100));
+                       + std::to_string(board.timeControl.baseTime / 100));
 }
 
 void XboardSession::handleOption(const std::vector<std::string>& words) {
@@ -336,14 +337,7 @@ void XboardSession::handleMemory(int mib) {
         return;
     const auto entries =
         static_cast<std::int32_t>(std::int64_t{mib} * (1 << 20) / std::int64_t{sizeof(Transposition)});
-    bool had = mib <= limits.maxTableMiB;
-    try {
-        if (had)
-            transpositionTable.resize(entries);
-    } catch (const std::bad_alloc&) {
-        had = false;
-    }
-    if (!had) {
+    if (mib > limits.maxTableMiB || !engine.resizeTable(entries)) {
         say("Error (out of memory): memory " + std::to_string(mib));
         return;
     }
@@ -355,8 +349,8 @@ void XboardSession::handleExclusion(bool exclude, const std::vector<std::string>
     if (move == "all") {
         excludedMoves.clear();
         if (exclude) {
-            const MoveList list = generateMoves(false);
-            UntracedMoves  untraced(*this);
+            const MoveList list = board.generateMoves(false);
+            UntracedMoves  untraced(board);
             for (int i = 0; i < list.count; ++i)
                 if (untraced.isLegal(list.at(i)))
                     excludedMoves.push_back(list.at(i));
@@ -365,10 +359,10 @@ void XboardSession::handleExclusion(bool exclude, const std::vector<std::string>
     }
     Move m = NullMove;
     if (isMoveWord(move)) {
-        m = parseMove(*this, move);
-        if (m.isNull() || moveToText(*this, m) != move || !isPlausible(*this, m) || !generates(m))
+        m = parseMove(board, move);
+        if (m.isNull() || moveToText(board, m) != move || !isPlausible(board, m) || !board.generates(m))
             m = NullMove;
-        else if (UntracedMoves untraced(*this); !untraced.isLegal(m))
+        else if (UntracedMoves untraced(board); !untraced.isLegal(m))
             m = NullMove;
     }
     if (m.isNull()) {
@@ -383,7 +377,7 @@ void XboardSession::handleExclusion(bool exclude, const std::vector<std::string>
 }
 
 void XboardSession::handleMove(const std::string& word) {
-    const bool castlingWord = chess960 && (word == castlingWords[0] || word == castlingWords[1]);
+    const bool castlingWord = board.chess960 && (word == castlingWords[0] || word == castlingWords[1]);
     if (!isMoveWord(word) && !castlingWord) {
         debugLog.write("DEBUG: ignoring: " + word);
         return;
@@ -403,13 +397,13 @@ void XboardSession::handleMove(const std::string& word) {
     // In force mode the interface is feeding moves and no reply is due: searching here only
     // spends the clock (and a manager waiting for a ping's answer takes a long search for a
     // stall). Only the end of the game is told.
-    if (!hasLegalMove())
+    if (!board.hasLegalMove())
         sayFinal(resultLine());
 }
 
 std::string XboardSession::resultLine() const {
-    const Color side = sideToMove();
-    if (inCheck(side))
+    const Color side = board.sideToMove();
+    if (board.inCheck(side))
         return side == Black ? "result 1-0 {White mates}" : "result 0-1 {Black mates}";
     return "result 1/2-1/2";
 }
@@ -419,12 +413,12 @@ bool XboardSession::takeBack() {
         return false;
     Move m = gameMoves.back();
     gameMoves.pop_back();
-    unmakeMove(m);
+    board.unmakeMove(m);
     return true;
 }
 
 std::string XboardSession::moveText(Move m) const {
-    if (chess960 && m.isCastling())
+    if (board.chess960 && m.isCastling())
         return castlingWords[m.kind() == CastleKingSide ? KingSide : QueenSide];
     return moveToText(m);
 }
@@ -432,28 +426,28 @@ std::string XboardSession::moveText(Move m) const {
 bool XboardSession::applyMoveText(const std::string& text) {
     Move m = NullMove;
     for (CastlingSide side : {QueenSide, KingSide})
-        if (chess960 && text == castlingWords[side]) {
-            const Color c = sideToMove();
-            m = Move(pieceList[c][King][0], kingTarget(c, side),
+        if (board.chess960 && text == castlingWords[side]) {
+            const Color c = board.sideToMove();
+            m = Move(board.pieceList[c][King][0], Board::kingTarget(c, side),
                      side == KingSide ? CastleKingSide : CastleQueenSide);
-            m = isLegal(*this, m) ? m : NullMove;
+            m = isLegal(board, m) ? m : NullMove;
         }
     if (m.isNull())
-        m = parseLegalMove(*this, text);
+        m = parseLegalMove(board, text);
     if (m.isNull())
         return false;
-    makeMove(m);
+    board.makeMove(m);
     gameMoves.push_back(m);
-    gameMoves.erase(gameMoves.begin(), gameMoves.begin() + keepRoomForSearch());
+    gameMoves.erase(gameMoves.begin(), gameMoves.begin() + board.keepRoomForSearch());
     positionChanged();
     return true;
 }
 
 void XboardSession::think() {
     if (printer.show) {
-        printBoardDiagram(out, squares);
+        printBoardDiagram(out, board.squares);
         out << std::endl;
-        out << " " << timeControl.allocatedTime / 100.0 << " seconds alocated to play" << std::endl;
+        out << " " << board.timeControl.allocatedTime / 100.0 << " seconds alocated to play" << std::endl;
         out << std::endl;
     }
     SearchLimits searchLimits;
@@ -463,7 +457,7 @@ void XboardSession::think() {
     ended                 = Ended::No;
     searching             = Searching::Game;
     commands.searchStarts();
-    const Move m = findBestMove(*this, searchLimits, *this).move;
+    const Move m = engine.search(searchLimits, *this).move;
     searching    = Searching::Nothing;
     // quit, force, new and the like end the search without a move.
     if (ended == Ended::Quit || ended == Ended::Abandoned)
@@ -478,7 +472,7 @@ void XboardSession::answer(Move m) {
         line = resultLine();
     } else if (!forceMode) {
         // The reply to ponder on, as the variation has it, from before the move is made.
-        pendingReply              = ponderOn ? expectedReply(*this, m) : NullMove;
+        pendingReply              = ponderOn ? expectedReply(board, m) : NullMove;
         const std::string verdict = moveText(m);
         applyMoveText(verdict);
         line = "move " + verdict;
@@ -510,6 +504,10 @@ bool XboardSession::gameLine(const std::string& line) {
         } else if (isOneOf(w, {"time", "otim"})) {
             // A number that is none, or has more after its digits, leaves words to be read
             // as commands of their own: they wait.
+            if (i + 1 < words.size() && !isPlainInteger(words[++i]))
+                raise(Waits);
+        } else if (w == "cores") {
+            // Taken at once, for the next search.
             if (i + 1 < words.size() && !isPlainInteger(words[++i]))
                 raise(Waits);
         } else if (!isOneOf(w, {"post", "nopost", "easy", "hard"})) {
@@ -565,9 +563,9 @@ void XboardSession::ponder() {
         if (printer.show)
             say("Hint: " + moveText(reply));
         debugLog.write("DEBUG: pondering on " + moveText(reply));
-        makeMove(reply);
+        board.makeMove(reply);
         // The budget shown before the next search is that of the last search for a move.
-        const std::int32_t budget = timeControl.allocatedTime;
+        const std::int32_t budget = board.timeControl.allocatedTime;
         expected  = reply;
         hit       = false;
         ended     = Ended::No;
@@ -577,7 +575,7 @@ void XboardSession::ponder() {
         endless.depth    = std::min(maxDepth, limits.maxSearchDepth);
         endless.nodes    = limits.maxSearchNodes;
         commands.searchStarts();
-        const Move m = findBestMove(*this, endless, *this).move;
+        const Move m = engine.search(endless, *this).move;
         // A ponder search that ended by itself (its depth reached) keeps its answer until the
         // opponent's move or another command comes.
         while (!hit && ended == Ended::No && !quitting && !inputEnded) {
@@ -593,8 +591,8 @@ void XboardSession::ponder() {
         if (!hit) {
             // The reply never came: its Node goes, and the commands that came instead are
             // carried out in their turn.
-            unmakeMove(reply);
-            timeControl.allocatedTime = budget;
+            board.unmakeMove(reply);
+            board.timeControl.allocatedTime = budget;
             debugLog.write("DEBUG: ponder search dropped");
             return;
         }
@@ -613,7 +611,7 @@ bool XboardSession::ponderLine(const std::string& line) {
         return false;
     if (words.size() == 1) {
         const std::string& w        = words[0];
-        const bool         castling = chess960 && (w == castlingWords[0] || w == castlingWords[1]);
+        const bool         castling = board.chess960 && (w == castlingWords[0] || w == castlingWords[1]);
         if ((isMoveWord(w) || castling) && w == moveText(expected)) {
             // The expected move: the search goes on as the search for the engine's move in
             // this position, on its clock, the time pondered counted as thinking done; from
@@ -629,14 +627,14 @@ bool XboardSession::ponderLine(const std::string& line) {
             onTheClock.depth    = std::min(maxDepth, limits.maxSearchDepth);
             onTheClock.nodes    = limits.maxSearchNodes;
             onTheClock.moveTime = moveTime;
-            timeControl.restartBudget(currentNode().ply, onTheClock, true);
+            board.timeControl.restartBudget(board.currentNode().ply, onTheClock, true);
             return false;
         }
     }
     bool atOnce = true;
     for (std::size_t i = 0; i < words.size() && atOnce; ++i) {
         const std::string& w = words[i];
-        if (isOneOf(w, {"time", "otim", "ping"}))
+        if (isOneOf(w, {"time", "otim", "ping", "cores"}))
             atOnce = i + 1 == words.size() || isPlainInteger(words[++i]);
         else if (w != "result" && takesItsLine(w))
             break;
@@ -698,7 +696,7 @@ bool isCommandWord(const std::string& word) {
 // restart of the search, while one that slipped through would change the Board under it.
 bool XboardSession::mayChangeThePosition(const std::string& line) const {
     auto changes = [&](const std::string& word) {
-        const bool castlingWord = chess960 && (word == castlingWords[0] || word == castlingWords[1]);
+        const bool castlingWord = board.chess960 && (word == castlingWords[0] || word == castlingWords[1]);
         return isMoveWord(word) || castlingWord || (isCommandWord(word) && !leavesThePositionAlone(word));
     };
     std::istringstream words(line);
@@ -727,10 +725,10 @@ void XboardSession::analyze() {
         endless.infinite = true;
         endless.depth    = std::min(MaxSearchDepth, limits.maxSearchDepth);
         endless.nodes    = limits.maxSearchNodes;
-        bool searchable  = hasLegalMove();
+        bool searchable  = board.hasLegalMove();
         if (searchable && !excludedMoves.empty()) {
-            const MoveList list = generateMoves(false);
-            UntracedMoves  untraced(*this);
+            const MoveList list = board.generateMoves(false);
+            UntracedMoves  untraced(board);
             for (int i = 0; i < list.count; ++i) {
                 const Move m = list.at(i);
                 if (std::find(excludedMoves.begin(), excludedMoves.end(), m) == excludedMoves.end()
@@ -741,11 +739,11 @@ void XboardSession::analyze() {
         }
         if (searchable) {
             // The budget shown before a game's next search is that of its last one.
-            const std::int32_t budget = timeControl.allocatedTime;
+            const std::int32_t budget = board.timeControl.allocatedTime;
             searching                 = Searching::Analysis;
-            findBestMove(*this, endless, *this);
+            engine.search(endless, *this);
             searching                 = Searching::Nothing;
-            timeControl.allocatedTime = budget;
+            board.timeControl.allocatedTime = budget;
         }
         if (!analysing || quitting || inputEnded)
             break;
@@ -815,7 +813,7 @@ bool XboardSession::interruptSearch() {
     }
 }
 
-void XboardSession::searchingRootMove(Board& board, const RootMoveFigures& figures) {
+void XboardSession::searchingRootMove(Board& searched, const RootMoveFigures& figures) {
     // Only analysis answers "." with the status; a game's searches would work out the move's
     // notation for nothing.
     if (searching != Searching::Analysis)
@@ -824,14 +822,14 @@ void XboardSession::searchingRootMove(Board& board, const RootMoveFigures& figur
     status.depth      = figures.depth;
     status.number     = figures.number;
     status.legalMoves = figures.legalMoves;
-    status.move       = moveToSan(board, figures.move);
+    status.move       = moveToSan(searched, figures.move);
 }
 
 void XboardSession::sayStatus() {
     if (!status.searched)
         return;
-    say("stat01: " + std::to_string(timeControl.elapsedWallCentiseconds()) + " "
-        + std::to_string(timeControl.nodesAt(nodeCount)) + " " + std::to_string(status.depth) + " "
+    say("stat01: " + std::to_string(board.timeControl.elapsedWallCentiseconds()) + " "
+        + std::to_string(board.timeControl.nodesAt(board.nodeCount)) + " " + std::to_string(status.depth) + " "
         + std::to_string(status.legalMoves - status.number) + " "
         + std::to_string(status.legalMoves) + " " + status.move);
 }

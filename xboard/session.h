@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/engine.h"
 #include "io/command_input.h"
 #include "io/debug_log.h"
 #include "search/search_limits.h"
@@ -20,7 +21,11 @@ namespace brindlefox {
 // asks of it (Move Now, force, quit) takes effect, while pondering the opponent's move
 // arrives, and in analysis mode every line is carried out at once or, when it changes the
 // position, once the search has stopped.
-class XboardSession : public Board, private SearchListener {
+class XboardSession : private SearchListener {
+    // First, as everything after it works on them.
+    Engine engine;
+    Board& board;  // the engine's game position
+
 public:
     // liveInput: in is still arriving while the engine thinks (see LineReader).
     XboardSession(std::istream& in, std::ostream& out, SessionLimits limits = {},
@@ -28,6 +33,10 @@ public:
 
     // Reads commands until "quit" or the end of input.
     void run();
+    // The game position: the engine's, on which the game's moves are played.
+    Board&       position() { return board; }
+    const Board& position() const { return board; }
+    Engine&      searcher() { return engine; }
     // The engine's turn: diagram, search, then its move, a result, or (force mode) nothing;
     // then, with pondering on, a search on the opponent's time.
     void think();
@@ -114,11 +123,11 @@ private:
     // stat01: time, moves made, depth, root moves left and in all, the move searched.
     void sayStatus();
 
-    void searchStarted(Board& board) override { printer.searchStarted(board); }
-    void thinking(Board& board, const ThinkingFigures& figures) override {
-        printer.thinking(board, figures);
+    void searchStarted(Board& searched) override { printer.searchStarted(searched); }
+    void thinking(Board& searched, const ThinkingFigures& figures) override {
+        printer.thinking(searched, figures);
     }
-    void searchingRootMove(Board& board, const RootMoveFigures& figures) override;
+    void searchingRootMove(Board& searched, const RootMoveFigures& figures) override;
     bool interruptSearch() override;
 
     CommandInput  commands;  // the input, by lines

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         limits.tableEntries   = 1024;
         // Two plies: of the protocol targets, this one reaches the search's inner nodes.
         limits.maxSearchDepth = 2;
+        limits.maxThreads     = 3;
         limits.maxTableMiB    = 1;
         limits.debugLog       = &discardedLog();
         UciSession session(in, out, "Brindlefox", limits);

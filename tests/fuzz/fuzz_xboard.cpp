@@ -31,12 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // One ply: the session searches after every move an input plays, and the search's
         // inner nodes are the UCI target's to reach, with the same game history behind them.
         limits.maxSearchDepth = 1;
+        limits.maxThreads     = 3;
         limits.maxSearchNodes = 300;
         limits.debugLog       = &discardedLog();
         XboardSession session(in, out, limits, trickles);
         session.run();
-        requireSound(session, "after the protocol loop");
-        require(session.top == static_cast<std::int32_t>(session.gameMoves.size()),
+        requireSound(session.position(), "after the protocol loop");
+        require(session.position().top == static_cast<std::int32_t>(session.gameMoves.size()),
                 "plies on the stack differ from the recorded moves");
         require(!session.debugLog.isOpen(), "log left open");
     }

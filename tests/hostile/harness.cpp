@@ -42,18 +42,18 @@ private:
 }  // namespace
 
 GameState::GameState(const XboardSession& s)
-    : line(s.nodes, s.nodes + s.top + 1),
+    : line(s.position().nodes, s.position().nodes + s.position().top + 1),
       gameMoves(s.gameMoves.begin(), s.gameMoves.end()),
       forceMode(s.forceMode),
       maxDepth(s.maxDepth),
-      movesPerControl(s.timeControl.movesPerControl),
-      baseTime(s.timeControl.baseTime),
-      remainingTime(s.timeControl.remainingTime),
-      increment(s.timeControl.increment),
+      movesPerControl(s.position().timeControl.movesPerControl),
+      baseTime(s.position().timeControl.baseTime),
+      remainingTime(s.position().timeControl.remainingTime),
+      increment(s.position().timeControl.increment),
       moveTime(s.moveTime) {
     // Colour and type only: a capture made and taken back (as the legality test does) may
     // return its piece to another slot of its list.
-    for (const Piece p : s.squares)
+    for (const Piece p : s.position().squares)
         squares.push_back(p.raw() & 0x0F);
 }
 

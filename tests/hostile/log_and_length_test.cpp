@@ -113,23 +113,23 @@ TEST(LongGames, PastTheNodeStack) {
     const int  plies = 2 * NodeCapacity + 8;
     const auto r     = runXboard("new\nforce\n" + shuffled(plies) + "undo\nremove\nping 1\n");
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{"", "pong 1"}));
-    EXPECT_EQ(r.session->top, 520 - 3);
+    EXPECT_EQ(r.session->position().top, 520 - 3);
     EXPECT_EQ(r.session->gameMoves.size(), 520u - 3);
-    EXPECT_EQ(r.session->currentNode().ply, plies - 3);
-    EXPECT_TRUE(r.session->isConsistent());
-    EXPECT_EQ(r.session->currentNode().hashKey, r.session->keyFromScratch());
+    EXPECT_EQ(r.session->position().currentNode().ply, plies - 3);
+    EXPECT_TRUE(r.session->position().isConsistent());
+    EXPECT_EQ(r.session->position().currentNode().hashKey, r.session->position().keyFromScratch());
 
     std::string undos;
     for (int i = 0; i < 520; ++i)
         undos += "undo\n";
     const auto back = runXboard("new\nforce\n" + shuffled(plies) + undos + "ping 2\n");
     EXPECT_EQ(lines(back.out).back(), "pong 2");
-    EXPECT_EQ(back.session->top, 0);
+    EXPECT_EQ(back.session->position().top, 0);
     EXPECT_TRUE(back.session->gameMoves.empty());
-    EXPECT_EQ(back.session->currentNode().ply, plies - 520);
+    EXPECT_EQ(back.session->position().currentNode().ply, plies - 520);
     Board start(16);
     start.setStartPosition();
-    EXPECT_EQ(back.session->currentNode().hashKey, start.currentNode().hashKey)
+    EXPECT_EQ(back.session->position().currentNode().hashKey, start.currentNode().hashKey)
         << "back at the start's pieces";
 }
 
@@ -157,7 +157,7 @@ TEST(LongGames, SearchAfterTheSlideIsTheWholeGamesSearch) {
     const Move     m = findBestMove(whole, limits, silent).move;
     EXPECT_EQ("move " + moveToText(m), lines(slid.out).back());
     // The session's count goes on with its own move, tried for legality and made.
-    EXPECT_EQ(slid.session->nodeCount, whole.nodeCount + 2);
+    EXPECT_EQ(slid.session->position().nodeCount, whole.nodeCount + 2);
 }
 
 }  // namespace

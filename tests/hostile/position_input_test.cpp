@@ -278,7 +278,7 @@ TEST(PositionHostile, MovesInEveryClassOfPosition) {
             EXPECT_EQ(r.session->gameMoves.size(), base.session->gameMoves.size() + 1);
             EXPECT_EQ(moveToText(r.session->gameMoves.back()), c.move);
             EXPECT_TRUE(r.session->forceMode);
-            EXPECT_TRUE(r.session->isConsistent());
+            EXPECT_TRUE(r.session->position().isConsistent());
             break;
         }
     }
@@ -289,8 +289,8 @@ TEST(PositionHostile, TenKnightsAllMove) {
     const auto r = runXboard("force\nsetboard k7/8/8/8/8/8/NNNNN3/NNNNN2K w - - 0 1\ne1f3\na8b8\na1b3\n");
     EXPECT_EQ(r.out.find("Illegal"), std::string::npos) << r.out;
     EXPECT_EQ(r.session->gameMoves.size(), 3u);
-    EXPECT_EQ(r.session->pieceCount[White][Knight], 10);
-    EXPECT_TRUE(r.session->isConsistent());
+    EXPECT_EQ(r.session->position().pieceCount[White][Knight], 10);
+    EXPECT_TRUE(r.session->position().isConsistent());
 }
 
 }  // namespace

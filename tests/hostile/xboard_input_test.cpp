@@ -147,7 +147,7 @@ TEST(XboardHostile, NumericArgumentsAtTheEdgesOfTheirRange) {
                             {"time 6000\n", 6000}};
     for (const auto& c : clocks) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(runXboard(c.input).session->timeControl.remainingTime, c.remaining);
+        EXPECT_EQ(runXboard(c.input).session->position().timeControl.remainingTime, c.remaining);
     }
 }
 
@@ -182,8 +182,8 @@ TEST(XboardHostile, LevelBases) {
         SCOPED_TRACE(c.input);
         const auto r = runXboard(std::string(c.input) + "\n");
         EXPECT_EQ(r.out, "\n");
-        EXPECT_EQ(r.session->timeControl.movesPerControl, c.moves);
-        EXPECT_EQ(r.session->timeControl.baseTime, c.baseCentiseconds);
+        EXPECT_EQ(r.session->position().timeControl.movesPerControl, c.moves);
+        EXPECT_EQ(r.session->position().timeControl.baseTime, c.baseCentiseconds);
         EXPECT_EQ(r.log.at(2), "> level " + std::to_string(c.moves) + " " + std::to_string(c.baseCentiseconds / 100));
     }
     // Every control, however odd, still gives the engine a move to play.
@@ -226,7 +226,7 @@ TEST(XboardHostile, IncrementsAndTimesPerMove) {
         SCOPED_TRACE(c.input);
         const auto r = runXboard(std::string(c.input) + "\n");
         EXPECT_EQ(r.out, "\n");
-        const TimeControl& tc = r.session->timeControl;
+        const TimeControl& tc = r.session->position().timeControl;
         EXPECT_EQ(tc.movesPerControl, c.moves);
         EXPECT_EQ(tc.baseTime, c.baseTime);
         EXPECT_EQ(tc.increment, c.increment);
@@ -266,8 +266,8 @@ TEST(XboardHostile, EndOfInputAtEveryPointOfACommand) {
             ASSERT_FALSE(r.log.empty());
             EXPECT_EQ(r.log.back(), "DEBUG: exiting");
             EXPECT_EQ(r.out.find("Error"), std::string::npos);
-            EXPECT_TRUE(r.session->isConsistent());
-            EXPECT_EQ(r.session->top, static_cast<int>(r.session->gameMoves.size()));
+            EXPECT_TRUE(r.session->position().isConsistent());
+            EXPECT_EQ(r.session->position().top, static_cast<int>(r.session->gameMoves.size()));
         }
     }
     // The exact answers where the input stops inside a command.
@@ -303,7 +303,7 @@ TEST(XboardHostile, VeryLongWordsAndLines) {
     EXPECT_EQ(r.session->maxDepth, 256);
 
     r = runXboard("level 40 " + digits + " 0\nlevel 40 " + digits + ":" + digits + " 0\n");
-    EXPECT_EQ(r.session->timeControl.baseTime, 1'000'000'000);
+    EXPECT_EQ(r.session->position().timeControl.baseTime, 1'000'000'000);
 
     r = runXboard("new\nforce\nsetboard " + std::string(1 << 20, 'p') + " w - - 0 1\ne2e4\n");
     EXPECT_EQ(r.out, "\ntellusererror Illegal position\nIllegal move: e2e4\n");
@@ -454,10 +454,10 @@ TEST(XboardAnalysis, APositionChangingWordAnywhereOnALineStopsTheSearchFirst) {
         const std::string line    = "new\nanalyze\n" + join(c.commands, " ") + "\nexit\n";
         const auto        oneLine = runXboard(line, 30);
         const auto perLine = runXboard("new\nanalyze\n" + join(c.commands, "\n") + "\nexit\n", 30);
-        ASSERT_TRUE(oneLine.session->isConsistent());
+        ASSERT_TRUE(oneLine.session->position().isConsistent());
         EXPECT_EQ(oneLine.state(), perLine.state()) << oneLine.state().describe() << " against "
                                                     << perLine.state().describe();
-        EXPECT_EQ(perft(*oneLine.session, 3), perft(*perLine.session, 3));
+        EXPECT_EQ(perft(oneLine.session->position(), 3), perft(perLine.session->position(), 3));
         // The game's search after it plays a legal move of that game.
         const auto searched = runXboard(line + "sd 2\ngo\n", 30);
         const auto last     = lines(searched.out).back();
@@ -465,7 +465,7 @@ TEST(XboardAnalysis, APositionChangingWordAnywhereOnALineStopsTheSearchFirst) {
         ASSERT_TRUE(searched.session->takeBack());
         EXPECT_EQ(searched.state().line, oneLine.state().line);
         EXPECT_EQ(searched.state().squares, oneLine.state().squares);
-        EXPECT_FALSE(parseLegalMove(*searched.session, last.substr(5)).isNull()) << last;
+        EXPECT_FALSE(parseLegalMove(searched.session->position(), last.substr(5)).isNull()) << last;
     }
 }
 

@@ -371,6 +371,7 @@ class Engine:
         self.expect_line("feature sigint=0")
         self.expect_line("feature sigterm=0")
         self.expect_line("feature option=\"Move Overhead -spin 0 0 5000\"")
+        self.expect_line("feature smp=1")
         self.expect_line("feature done=1")
         self.p.send("accepted setboard")
         self.p.send("accepted ping")

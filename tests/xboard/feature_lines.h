@@ -16,6 +16,7 @@ inline constexpr const char* featureLineTexts[] = {
     "feature sigint=0",
     "feature sigterm=0",
     "feature option=\"Move Overhead -spin 0 0 5000\"",
+    "feature smp=1",
     "feature done=1",
 };
 

@@ -91,7 +91,7 @@ TEST_F(Session, StartsOnTheStartPositionInForceMode) {
     std::istringstream input;
     std::ostringstream output;
     XboardSession      s(input, output, limits());
-    EXPECT_EQ(s.currentNode().hashKey, keyOf(startFen));
+    EXPECT_EQ(s.position().currentNode().hashKey, keyOf(startFen));
     EXPECT_TRUE(s.forceMode);
     EXPECT_EQ(s.maxDepth, 256);
     EXPECT_TRUE(s.gameMoves.empty());
@@ -116,7 +116,7 @@ TEST_F(Session, MoveBeforeNewIsPlayedButNeitherThoughtAboutNorAnswered) {
     XboardSession& s = run("sd 1\ne2e4\nquit\n");
     EXPECT_EQ(out->str(), "\n");
     EXPECT_EQ(s.gameMoves.size(), 1u);
-    EXPECT_EQ(s.sideToMove(), Black);
+    EXPECT_EQ(s.position().sideToMove(), Black);
     EXPECT_TRUE(s.forceMode);
     EXPECT_EQ(logLines, (std::vector<std::string>{"DEBUG: Brindlefox starting", ">sd", ">e2e4",
                                                   "DEBUG: move parsed: e2e4", ">quit",
@@ -165,20 +165,20 @@ TEST_F(Session, RefusesWhatIsNotALegalMove) {
     XboardSession      s(input, output, limits());
     for (const MoveCase& c : refusedMoves) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-        ASSERT_TRUE(s.setPosition(c.fen));
+        ASSERT_TRUE(s.position().setPosition(c.fen));
         EXPECT_FALSE(s.applyMoveText(c.move));
-        EXPECT_EQ(s.currentNode().hashKey, keyOf(c.fen));
-        EXPECT_EQ(s.top, 0);
+        EXPECT_EQ(s.position().currentNode().hashKey, keyOf(c.fen));
+        EXPECT_EQ(s.position().top, 0);
         EXPECT_TRUE(s.gameMoves.empty());
     }
     for (const MoveCase& c : acceptedMoves) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-        ASSERT_TRUE(s.setPosition(c.fen));
+        ASSERT_TRUE(s.position().setPosition(c.fen));
         EXPECT_TRUE(s.applyMoveText(c.move));
-        EXPECT_EQ(s.top, 1);
-        EXPECT_TRUE(s.isConsistent());
+        EXPECT_EQ(s.position().top, 1);
+        EXPECT_TRUE(s.position().isConsistent());
         ASSERT_TRUE(s.takeBack());
-        EXPECT_EQ(s.currentNode().hashKey, keyOf(c.fen));
+        EXPECT_EQ(s.position().currentNode().hashKey, keyOf(c.fen));
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(Session, RefusedMoveIsAnsweredAndChangesNothing) {
     EXPECT_EQ(stdoutLines, (std::vector<std::string>{"", "Illegal move: e7e5", "Illegal move: e3e4"}));
     EXPECT_TRUE(contains(logLines, "DEBUG: move parsed: e3e4"));
     EXPECT_FALSE(contains(logLines, "Illegal move: e3e4"));
-    EXPECT_EQ(s.currentNode().hashKey, keyOf(startFen));
+    EXPECT_EQ(s.position().currentNode().hashKey, keyOf(startFen));
     EXPECT_FALSE(s.forceMode);
 }
 
@@ -205,7 +205,7 @@ TEST_F(Session, IgnoredWordsAreLoggedOnly) {
         EXPECT_TRUE(contains(logLines, "DEBUG: ignoring: " + w)) << w;
     }
     EXPECT_EQ(logLines.size(), 2 * words.size() + 3);
-    EXPECT_EQ(s.currentNode().hashKey, keyOf(startFen));
+    EXPECT_EQ(s.position().currentNode().hashKey, keyOf(startFen));
 }
 
 TEST_F(Session, VerdictsOnFeaturesAreTakenWheneverTheyComeAndNotLogged) {
@@ -247,8 +247,8 @@ TEST_F(Session, LevelForms) {
         SCOPED_TRACE(c.input);
         fs::remove("game.log");
         XboardSession& s = run(std::string(c.input) + "\nquit\n");
-        EXPECT_EQ(s.timeControl.movesPerControl, c.moves);
-        EXPECT_EQ(s.timeControl.baseTime, c.baseTime);
+        EXPECT_EQ(s.position().timeControl.movesPerControl, c.moves);
+        EXPECT_EQ(s.position().timeControl.baseTime, c.baseTime);
         std::vector<std::string> expected = {"DEBUG: Brindlefox starting", ">level"};
         if (c.logged)
             expected.push_back(c.logged);
@@ -261,8 +261,8 @@ TEST_F(Session, LevelForms) {
 
 TEST_F(Session, TimeSetsTheClockAndOtimDoesNot) {
     XboardSession& s = run("time 6000\notim 1234\nquit\n");
-    EXPECT_EQ(s.timeControl.remainingTime, 6000);
-    EXPECT_EQ(s.timeControl.allocatedTime, 24000);
+    EXPECT_EQ(s.position().timeControl.remainingTime, 6000);
+    EXPECT_EQ(s.position().timeControl.allocatedTime, 24000);
 }
 
 struct InvalidCase {
@@ -291,8 +291,8 @@ TEST_F(Session, InvalidIntegerArgumentLeavesTheWordAsTheNextCommand) {
         EXPECT_EQ(logLines[logLines.size() - 2], ">quit");
         EXPECT_EQ(logLines.back(), "DEBUG: exiting");
         EXPECT_EQ(s.maxDepth, 256);
-        EXPECT_EQ(s.timeControl.baseTime, 24000);
-        EXPECT_EQ(s.timeControl.remainingTime, 24000);
+        EXPECT_EQ(s.position().timeControl.baseTime, 24000);
+        EXPECT_EQ(s.position().timeControl.remainingTime, 24000);
     }
 }
 
@@ -344,23 +344,23 @@ TEST_F(Session, GuiSetupSequenceGetsOneReply) {
 TEST_F(Session, NewAndSetboardForgetTheGame) {
     XboardSession& s = run("sd 1\ne2e4\ne7e5\nsetboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nundo\nremove\nquit\n");
     EXPECT_TRUE(s.gameMoves.empty());
-    EXPECT_EQ(s.currentNode().hashKey, keyOf("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+    EXPECT_EQ(s.position().currentNode().hashKey, keyOf("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
     XboardSession& t = run("sd 1\nforce\ne2e4\nnew\nundo\nquit\n");
     EXPECT_TRUE(t.gameMoves.empty());
-    EXPECT_EQ(t.currentNode().hashKey, keyOf(startFen));
+    EXPECT_EQ(t.position().currentNode().hashKey, keyOf(startFen));
 }
 
 TEST_F(Session, UndoAndRemove) {
     XboardSession& s = run("new\nsd 1\ne2e4\nremove\nquit\n");
     EXPECT_TRUE(s.gameMoves.empty());
-    EXPECT_EQ(s.currentNode().hashKey, keyOf(startFen));
+    EXPECT_EQ(s.position().currentNode().hashKey, keyOf(startFen));
     EXPECT_FALSE(s.forceMode);
 
     // A single remaining move is still taken back by remove; neither undo nor a move in force
     // mode thinks.
     XboardSession& t = run("sd 1\nforce\nd2d4\ng8f6\nundo\nremove\nundo\nquit\n");
     EXPECT_TRUE(t.gameMoves.empty());
-    EXPECT_EQ(t.currentNode().hashKey, keyOf(startFen));
+    EXPECT_EQ(t.position().currentNode().hashKey, keyOf(startFen));
     EXPECT_EQ(out->str(), "\n");
 }
 
@@ -373,7 +373,7 @@ TEST_F(Session, RefusedSetboardRefusesMovesUntilNew) {
     EXPECT_FALSE(contains(logLines, "tellusererror Illegal position"));
     // The game underneath is intact.
     EXPECT_EQ(s.gameMoves.size(), 1u);
-    EXPECT_EQ(s.currentNode().hashKey,
+    EXPECT_EQ(s.position().currentNode().hashKey,
               keyAfter(startFen, {"e2e4"}));
     EXPECT_TRUE(s.forceMode);
 
@@ -453,7 +453,7 @@ TEST_F(Session, ThousandPlyGamePlaysOn) {
     EXPECT_EQ(s.gameMoves.size(), 1001u);
     EXPECT_EQ(stdoutLines.back().rfind("move ", 0), 0u);
     EXPECT_FALSE(contains(stdoutLines, "Illegal move: g1f3"));
-    EXPECT_TRUE(s.isConsistent());
+    EXPECT_TRUE(s.position().isConsistent());
 }
 
 }  // namespace
@@ -471,9 +471,26 @@ TEST(XboardFeatures, MemoryAndTheMoveOverhead) {
     XboardSession s(in, out, limits);
     s.run();
     EXPECT_EQ(out.str(), "\nError (out of memory): memory 64\n");
-    EXPECT_EQ(s.transpositionTable.size(), (1 << 20) / static_cast<int>(sizeof(Transposition)));
-    EXPECT_EQ(s.timeControl.remainingTime, 1000 - 25);
+    EXPECT_EQ(s.position().transpositionTable.size(), (1 << 20) / static_cast<int>(sizeof(Transposition)));
+    EXPECT_EQ(s.position().timeControl.remainingTime, 1000 - 25);
     EXPECT_EQ(s.moveOverhead, 0);
+}
+
+// cores N sets the search threads for the next search, within the engine's range.
+TEST(XboardFeatures, CoresSetTheThreads) {
+    const std::pair<const char*, int> cases[] = {
+        {"cores 4\n", 4}, {"cores 0\n", 1}, {"cores -3\n", 1}, {"cores 999\n", Engine::MaxThreads},
+        {"cores 3\ncores x\n", 3}, {"", 1}};
+    for (const auto& [input, threads] : cases) {
+        std::istringstream in(input);
+        std::ostringstream out, log;
+        SessionLimits      limits;
+        limits.tableEntries = 1024;
+        limits.debugLog     = &log;
+        XboardSession s(in, out, limits);
+        s.run();
+        EXPECT_EQ(s.searcher().threads(), threads) << input;
+    }
 }
 
 }  // namespace brindlefox
