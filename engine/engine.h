@@ -47,6 +47,13 @@ public:
     // Ends the search under way at the main thread's next clock reading, as its limits would.
     // May be called from any thread.
     void stop() { shared.stop.store(true, std::memory_order_relaxed); }
+    // The move a search under way was pondering on has been played: the search goes on as
+    // the search for the engine's move, within limits and on the position's clock as it now
+    // stands, the time already spent counted as thinking done. From the main search's
+    // thread (the session's, reading its input).
+    void ponderHit(const SearchLimits& limits) {
+        game.timeControl.restartBudget(game.currentNode().ply, limits, true);
+    }
 
     // A new game from the start position with an empty table; the killer moves are forgotten
     // too when asked. Not during a search.

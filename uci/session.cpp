@@ -525,7 +525,7 @@ void UciSession::ponderhit() {
     TimeControl& clock = board.timeControl;
     if (later.clock)
         clock.setClock(later.movesToGo, later.remaining, later.increment);
-    clock.restartBudget(board.currentNode().ply, later.limits, true);
+    engine.ponderHit(later.limits);
     if (debugging)
         info("allocated " + std::to_string(clock.allocatedTime) + " centiseconds");
 }

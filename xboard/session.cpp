@@ -627,7 +627,7 @@ bool XboardSession::ponderLine(const std::string& line) {
             onTheClock.depth    = std::min(maxDepth, limits.maxSearchDepth);
             onTheClock.nodes    = limits.maxSearchNodes;
             onTheClock.moveTime = moveTime;
-            board.timeControl.restartBudget(board.currentNode().ply, onTheClock, true);
+            engine.ponderHit(onTheClock);
             return false;
         }
     }
