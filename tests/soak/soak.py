@@ -19,7 +19,7 @@ for go perft 1 (the referee's legal moves, exactly), sends refused positions, ta
 and checks every bestmove, ponder move and info pv against the referee. Long games give the
 engine the whole game, past 1000 moves, in one position command.
 
-With --threads N (UCI only) both engines search with Threads N.
+With --threads N both engines search with N threads (UCI's Threads, xboard's cores).
 
 With --chess960 the games start from random Chess960 arrangements (and set-up Chess960
 positions), the referee and the engines in Chess960: UCI_Chess960 with castling as the king
@@ -376,6 +376,8 @@ class Engine:
         self.p.send("accepted setboard")
         self.p.send("accepted ping")
         self.p.send("accepted done")
+        if THREADS > 1:
+            self.p.send(f"cores {THREADS}")
         self.command("")  # through the start-up lines
 
     def expect_line(self, wanted):
@@ -1335,7 +1337,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=120, help="seconds allowed for any one answer")
     parser.add_argument("--protocol", choices=["xboard", "uci"], default="xboard")
     parser.add_argument("--chess960", action="store_true", help="games from random Chess960 positions")
-    parser.add_argument("--threads", type=int, default=1, help="UCI: both engines' Threads")
+    parser.add_argument("--threads", type=int, default=1, help="both engines' search threads (UCI Threads, xboard cores)")
     args = parser.parse_args()
     global THREADS
     THREADS = args.threads
