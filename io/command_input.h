@@ -4,6 +4,7 @@
 #include <deque>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "io/line_reader.h"
 
@@ -24,6 +25,8 @@ public:
     LineReader::Status nextLine(std::string& line, bool wait, bool limited = true);
     // A line taken out during a search, for the word reader afterwards.
     void hold(std::string line);
+    // A line taken by nextLine and not carried out: it comes first again.
+    void putBack(std::string line) { held.push_front(std::move(line)); }
     bool holdsLines() const { return !held.empty() || gptr() < egptr(); }
     // Whether nothing is waiting to be read: no line begun or held, nothing arrived. (A
     // source that is not live holds its whole input, so it always has something waiting.)

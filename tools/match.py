@@ -15,7 +15,9 @@ through Debian's polyglot, which speaks xboard's protocol to the GUI and UCI to 
 --opponent-uci does the same for the opponent, with --opponent-option setting its UCI options.
 --variant fischerandom plays Chess960, xboard drawing a new starting position for each game.
 xboard has both engines ponder unless told otherwise; --no-ponder stops them, --ponder says it
-outright, and with --uci the run counts polyglot's go ponder and ponderhit.
+outright. The run counts Brindlefox's ponder searches and how they ended: in xboard mode from
+game.log (pondering on, ponder hit, ponder search dropped), with --uci from polyglot's go
+ponder and ponderhit.
 
 The run fails when any game ended other than by the rules or an adjudication (an illegal
 move, a false claim, a crash, a broken pipe, an unfinished game), when Brindlefox lost on
@@ -76,6 +78,11 @@ STARTED = re.compile(r'^StartChildProcess \(dir="[^"]*"\) (.*)$')
 # the engine's own search.
 PONDER_GO = re.compile(r" Adapter->Engine: go .*\bponder\b")
 PONDERHIT = re.compile(r" Adapter->Engine: ponderhit$")
+# game.log in xboard mode: the same, and the ponder searches a move other than the expected
+# one (or a command that needs the position) dropped.
+XBOARD_PONDER = re.compile(r"^DEBUG: pondering on ")
+XBOARD_HIT = re.compile(r"^DEBUG: ponder hit$")
+XBOARD_DROPPED = re.compile(r"^DEBUG: ponder search dropped$")
 
 
 def parse_args():
@@ -119,8 +126,8 @@ def parse_args():
     p.add_argument("--ponder", action=argparse.BooleanOptionalAction, default=None,
                    help="both engines think on the opponent's time, or neither (xboard's "
                         "-ponderNextMove, which sends hard or easy; without either option, "
-                        "xboard's own default: on). Brindlefox ponders in UCI mode only, where "
-                        "polyglot turns hard into go ponder and ponderhit")
+                        "xboard's own default: on). Brindlefox ponders after hard in xboard "
+                        "mode; with --uci polyglot turns hard into go ponder and ponderhit")
     p.add_argument("--out", default="match-out", help="folder for the PGN, logs and scratch HOME")
     p.add_argument("--print-pgn", action="store_true", help="print the PGN at the end")
     args = p.parse_args()
@@ -433,7 +440,7 @@ def main():
     faults = []
     score, tally, number = 0.0, {1.0: 0, 0.5: 0, 0.0: 0}, 0
     opponent, depths, lowest, openings = "?", [], [], []
-    pondered = hits = 0
+    pondered = hits = dropped = 0
     for i, (status, pgn, debug, game_log) in enumerate(results):
         where = "" if n == 1 else "instance %d: " % (i + 1)
         if args.installed:
@@ -476,8 +483,10 @@ def main():
             if starts != 1:
                 faults.append("%s%s: %d engine starts for one match"
                               % (where, os.path.basename(game_log), starts))
-            pondered += sum(1 for line in lines if PONDER_GO.search(line))
-            hits += sum(1 for line in lines if PONDERHIT.search(line))
+            started_re, hit_re = (PONDER_GO, PONDERHIT) if args.uci else (XBOARD_PONDER, XBOARD_HIT)
+            pondered += sum(1 for line in lines if started_re.search(line))
+            hits += sum(1 for line in lines if hit_re.search(line))
+            dropped += sum(1 for line in lines if XBOARD_DROPPED.search(line))
         else:
             faults.append("%sno %s in the engine's folder" % (where, os.path.basename(game_log)))
 
@@ -504,6 +513,11 @@ def main():
         print("lowest clock Brindlefox was given before a move: %.2f s" % (min(lowest) / 100.0))
     if args.uci:
         print("ponder searches: %d, ended by ponderhit: %d" % (pondered, hits))
+    elif pondered or args.ponder:
+        # A ponder search neither hit nor dropped was under way when a game ended (xboard
+        # sends result or new, or quits) or ended with the engine.
+        print("ponder searches: %d, hits: %d, misses (dropped): %d, others (under way at a "
+              "game's end): %d" % (pondered, hits, dropped, pondered - hits - dropped))
     forfeits = sum(1 for f in faults if re.match(r"game \d+:", f))
     print("forfeits: %d" % forfeits)
     for i, (status, pgn, debug, game_log) in enumerate(results):

@@ -72,6 +72,26 @@ std::vector<std::string> wordsOf(const std::string& line) {
     return words;
 }
 
+// Whether a line's commands leave the game alone, so that a ponder search goes on through
+// them: the clocks, the threads, the output and pondering switches, a feature's verdict, ping, and the
+// words whose arguments mean nothing here (but result, which ends the game). A number that
+// is none, or has more after its digits, leaves words to be read as commands of their own.
+bool leavesTheGameAlone(const std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (isOneOf(w, {"time", "otim", "ping", "cores"})) {
+            if (i + 1 < words.size() && !isPlainInteger(words[++i]))
+                return false;
+        } else if (isOneOf(w, {"accepted", "rejected"})) {
+            ++i;  // and the feature's name
+        } else if (w != "result" && takesItsLine(w)) {
+            return true;
+        } else if (!isOneOf(w, {"post", "nopost", "hard", "easy"})) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -556,8 +576,10 @@ void XboardSession::ponder() {
     while (ponderOn && !forceMode && !quitting && !inputEnded && !pendingReply.isNull()) {
         const Move reply = pendingReply;
         pendingReply     = NullMove;
-        // Input already waiting is carried out first.
-        if (!commands.isIdle())
+        // Input already waiting is carried out first: lines that leave the game alone (a
+        // ping sent as soon as the move came, the clocks) here, pondering starting after
+        // them; from any other line on, in the loop, and pondering waits for the next move.
+        if (!carryOutWaitingLines() || !ponderOn || quitting || inputEnded)
             return;
         // Thinking lines that leave out the move they assume follow its name.
         if (printer.show)
@@ -603,6 +625,26 @@ void XboardSession::ponder() {
     }
 }
 
+bool XboardSession::carryOutWaitingLines() {
+    while (!commands.isIdle()) {
+        std::string line;
+        const auto  read = commands.nextLine(line, false, false);
+        if (read == LineReader::Status::Ended) {
+            inputEnded = true;
+            return false;
+        }
+        // A line begun but not ended waits for the ponder search, as if it had not begun.
+        if (read != LineReader::Status::Line)
+            continue;
+        if (!leavesTheGameAlone(wordsOf(line))) {
+            commands.putBack(std::move(line));
+            return false;
+        }
+        executeLine(line);
+    }
+    return true;
+}
+
 // Lines that arrive while the engine ponders. Pondering is no thinking on the engine's move:
 // ping is answered at once, and so is every command that leaves the game alone.
 bool XboardSession::ponderLine(const std::string& line) {
@@ -631,17 +673,7 @@ bool XboardSession::ponderLine(const std::string& line) {
             return false;
         }
     }
-    bool atOnce = true;
-    for (std::size_t i = 0; i < words.size() && atOnce; ++i) {
-        const std::string& w = words[i];
-        if (isOneOf(w, {"time", "otim", "ping", "cores"}))
-            atOnce = i + 1 == words.size() || isPlainInteger(words[++i]);
-        else if (w != "result" && takesItsLine(w))
-            break;
-        else
-            atOnce = isOneOf(w, {"post", "nopost", "hard", "easy", "accepted", "rejected"});
-    }
-    if (atOnce) {
+    if (leavesTheGameAlone(words)) {
         executeLine(line);
         if (ponderOn)
             return false;

@@ -108,6 +108,10 @@ private:
     // Pondering after a move: searches the position after the expected reply until the
     // opponent's move or another command comes.
     void ponder();
+    // Before pondering: the lines already waiting that leave the game alone are carried
+    // out; false at the first other one (put back, to be carried out first) or the end of
+    // input.
+    bool carryOutWaitingLines();
     // A line read while pondering; true once the ponder search is to stop.
     bool ponderLine(const std::string& line);
     // A line read during a game's search; true once the search is to stop.
