@@ -73,9 +73,10 @@ std::vector<std::string> wordsOf(const std::string& line) {
 }
 
 // Whether a line's commands leave the game alone, so that a ponder search goes on through
-// them: the clocks, the threads, the output and pondering switches, a feature's verdict, ping, and the
-// words whose arguments mean nothing here (but result, which ends the game). A number that
-// is none, or has more after its digits, leaves words to be read as commands of their own.
+// them: the clocks, the threads, the output and pondering switches, a feature's verdict,
+// ping, and the words whose arguments mean nothing here (but result, which ends the game). A
+// number that is none, or has more after its digits, leaves words to be read as commands of
+// their own.
 bool leavesTheGameAlone(const std::vector<std::string>& words) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
