@@ -32,6 +32,7 @@ import argparse
 import multiprocessing
 import os
 import random
+import re
 import select
 import shutil
 import signal
@@ -41,6 +42,9 @@ import tempfile
 import time
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+# A thinking line: depth, score, time, nodes, then the variation.
+PONDER_THINKING = re.compile(r"^ *\d+ +-?\d+ +\d+ +\d+ +\S")
+
 # The UCI engines' Threads, set by --threads before the workers start.
 THREADS = 1
 
@@ -358,6 +362,7 @@ class Engine:
         self.p = Process([exe], workdir, name, timeout)
         self.name = name
         self.pings = 0
+        self.ponder_searches = 0
         self.force = True  # an xboard session starts in force mode
         self.p.send("xboard")
         self.p.send("protover 2")
@@ -403,8 +408,24 @@ class Engine:
         while True:
             line = self.p.readline()
             if line == f"pong {self.pings}":
-                return out
+                return self.without_pondering(out)
             out.append(line)
+
+    def without_pondering(self, out):
+        """The lines without what pondering wrote (after hard, which the driver sends among its
+        words): a Hint: line naming a legal reply, then a ponder search's header and thinking
+        lines, which come before a pong since pondering answers a ping at once."""
+        kept, pondering = [], False
+        for line in out:
+            if line.startswith("Hint: "):
+                self.ponder_searches += 1
+                pondering = True
+            elif pondering and (line.startswith(" ply ") or PONDER_THINKING.match(line)):
+                pass
+            else:
+                pondering = False
+                kept.append(line)
+        return kept
 
     def quit(self):
         self.p.quit()
@@ -479,7 +500,7 @@ class Stats:
         self.castles = 0  # castling moves played, by the engines or the driver
         self.perfts = 0  # go perft answers checked against the referee
         self.refusals = 0  # positions and moves refused as they must be
-        self.ponders = 0  # ponder searches ended by ponderhit or stop
+        self.ponders = 0  # UCI: ponder searches ended by ponderhit or stop; xboard: searches begun
         self.endings = {}
 
     def merge(self, other):
@@ -596,6 +617,7 @@ class Soak:
         """Both engines afresh, the old ones quit first."""
         if self.engines:
             for e in self.engines:
+                self.stats.ponders += getattr(e, "ponder_searches", 0)
                 e.quit()
                 e.p.close()
         self.sessions += 1
@@ -1307,6 +1329,7 @@ def worker(args):
                 if driver.play_game(long_game=True, last_try=attempt == 2):
                     break
         for e in driver.engines:
+            driver.stats.ponders += getattr(e, "ponder_searches", 0)
             e.quit()
         return ("ok", vars(driver.stats))
     except Fault as fault:
@@ -1377,7 +1400,7 @@ def main():
     print(f"soak: {total.refereed} engine moves and {total.results} results refereed, "
           f"{total.user_moves} moves of the driver, {total.probes} probes, {total.events} events, {elapsed:.0f} s")
     print(f"soak: {total.castles} castling moves, {total.perfts} go perft answers checked, "
-          f"{total.refusals} refusals, {total.ponders} ponder searches ended")
+          f"{total.refusals} refusals, {total.ponders} ponder searches")
     for record in faults:
         print("soak: FAULT: " + record[0], file=sys.stderr)
         for line in record[1:]:
