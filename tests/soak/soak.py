@@ -849,6 +849,8 @@ class Driver(Soak):
         elif r < 0.58:
             e = self.rng.choice(self.engines)
             n = self.rng.choice([0, -1, 7, 2147483647, -2147483648, self.rng.randrange(1 << 30)])
+            if n == e.pings + 1:
+                n = -n - 2  # not the number of the ping that command adds itself
             out = e.command(f"ping {n}")
             if out != [f"pong {n}"]:
                 self.fail(f"{e.name}: ping {n} answered {out}")
