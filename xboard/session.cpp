@@ -582,11 +582,16 @@ void XboardSession::ponder() {
         // them; from any other line on, in the loop, and pondering waits for the next move.
         if (!carryOutWaitingLines() || !ponderOn || quitting || inputEnded)
             return;
+        // A reply that ends the game leaves nothing to ponder on.
+        board.makeMove(reply);
+        if (!board.hasLegalMove()) {
+            board.unmakeMove(reply);
+            return;
+        }
         // Thinking lines that leave out the move they assume follow its name.
         if (printer.show)
             say("Hint: " + moveText(reply));
         debugLog.write("DEBUG: pondering on " + moveText(reply));
-        board.makeMove(reply);
         // The budget shown before the next search is that of the last search for a move.
         const std::int32_t budget = board.timeControl.allocatedTime;
         expected  = reply;

@@ -43,7 +43,7 @@ import time
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 # A thinking line: depth, score, time, nodes, then the variation.
-PONDER_THINKING = re.compile(r"^ *\d+ +-?\d+ +\d+ +\d+ +\S")
+PONDER_THINKING = re.compile(r"^ *\d+ +-?\d+ +\d+ +\d+( |$)")
 
 # The UCI engines' Threads, set by --threads before the workers start.
 THREADS = 1
