@@ -18,14 +18,16 @@ alone), how the games ended (PGN Termination, the result comments) and the forfe
 losses, illegal moves, crashes, stalls, unfinished games) of each side. With --depths K the
 instances run with -debug and the engine's thinking output (UCI info lines, xboard thinking
 lines) gives the depth of each search: the medians of the first K searches of each fresh
-engine process's first game, and of its later games, per search index.
+engine process's first game, and of its later games, per search index. --runs N plays it all
+N times, one run after another, --pause seconds apart (memory freed by a run's engines and
+left idle for a while costs the next run's engines more to have again).
 
     tools/cutechess_games.py --cutechess /path/to/cutechess-cli \\
         --engine build/console/brindlefox --threads 4 --opponent-threads 1 \\
         --tc 10+0.1 --slot 0-3/4 --slot 5-8/9 --pairs 150 --out out/threads
     tools/cutechess_games.py --cutechess /path/to/cutechess-cli \\
         --engine build/console/brindlefox --tc 40/5 --slot 0/0 --concurrency 3 \\
-        --pairs 6 --restart on --depths 3 --out out/one-processor
+        --pairs 2 --maxmoves 8 --depths 3 --runs 8 --pause 15 --out out/first-searches
 """
 
 import argparse
@@ -57,7 +59,10 @@ def parse_args():
     p.add_argument("--threads", type=int, default=1, help="the engine's threads")
     p.add_argument("--opponent-threads", type=int, default=1)
     p.add_argument("--tc", default="10+0.1", help="cutechess's tc: moves/time+increment")
-    p.add_argument("--timemargin", type=int, default=0, help="ms over the clock cutechess lets pass")
+    p.add_argument("--option", action="append", default=[],
+                   help="NAME=VALUE: an engine option for both sides (repeatable)")
+    p.add_argument("--timemargin", type=int, default=0,
+                   help="milliseconds over the clock cutechess lets pass")
     p.add_argument("--slot", action="append", required=True,
                    help="ENGINE_CPUS/OPPONENT_CPUS for one cutechess-cli instance (repeatable)")
     p.add_argument("--concurrency", type=int, default=1, help="games at once in each instance")
@@ -72,6 +77,8 @@ def parse_args():
                    help="adjudicate a draw after N full moves (cutechess's -maxmoves)")
     p.add_argument("--depths", type=int, default=0,
                    help="print the depth of the first K searches of each engine process's games")
+    p.add_argument("--runs", type=int, default=1, help="play it all N times, one run after another")
+    p.add_argument("--pause", type=float, default=0, help="seconds between runs")
     p.add_argument("--out", required=True, help="a folder for the PGN files and logs")
     return p.parse_args()
 
@@ -104,9 +111,11 @@ def cpu_union(a, b):
     return ",".join(str(c) for c in sorted(cpus))
 
 
-def start_slot(args, index, slot, openings, pairs):
+def start_slot(args, run, index, slot, openings, pairs):
     engine_cpus, _, opponent_cpus = slot.partition("/")
     folder = os.path.join(args.out, "slot-%d" % index)
+    if args.runs > 1:
+        folder = os.path.join(folder, "run-%d" % (run + 1))
     os.makedirs(folder, exist_ok=True)
     share = os.path.join(folder, "openings.epd")
     with open(share, "w") as f:
@@ -121,8 +130,9 @@ def start_slot(args, index, slot, openings, pairs):
                            args.opponent_protocol or args.protocol, args.opponent_threads,
                            opponent_cpus)
     command += ["-each", "tc=" + args.tc, "timemargin=%d" % args.timemargin,
-                "restart=" + args.restart, "dir=" + os.path.abspath(folder),
-                "-games", "2", "-repeat", "-rounds", str(pairs),
+                "restart=" + args.restart, "dir=" + os.path.abspath(folder)]
+    command += ["option." + o for o in args.option]
+    command += ["-games", "2", "-repeat", "-rounds", str(pairs),
                 "-concurrency", str(args.concurrency),
                 "-openings", "file=" + share, "format=epd", "order=sequential",
                 "-pgnout", pgn, "-recover"]
@@ -158,7 +168,7 @@ def read_pgn(path):
 
 def elo(score):
     score = min(max(score, 1e-6), 1 - 1e-6)
-    return -400.0 * math.log10(1.0 / score - 1.0)
+    return -400.0 * math.log10(1.0 / score - 1.0) + 0.0  # no "-0"
 
 
 def interval(samples, scale):
@@ -220,19 +230,23 @@ def main():
     with open("/proc/loadavg") as f:
         load_before = f.read().split()[:3]
     started = time.monotonic()
-    runs = [start_slot(args, i, slot, shares[i], counts[i])
-            for i, slot in enumerate(args.slot) if counts[i]]
-    failed = 0
-    for proc, _, log in runs:
-        if proc.wait() != 0:
-            failed += 1
-            print("cutechess-cli exited with %d (see %s)" % (proc.returncode, log))
+    runs, failed = [], 0
+    for run in range(args.runs):
+        if run and args.pause:
+            time.sleep(args.pause)
+        batch = [start_slot(args, run, i, slot, shares[i], counts[i])
+                 for i, slot in enumerate(args.slot) if counts[i]]
+        for proc, _, log in batch:
+            if proc.wait() != 0:
+                failed += 1
+                print("cutechess-cli exited with %d (see %s)" % (proc.returncode, log))
+        runs += batch
     with open("/proc/loadavg") as f:
         load_after = f.read().split()[:3]
 
     results = {"1-0": 0, "0-1": 0, "1/2-1/2": 0, "*": 0}
     points, pairs, endings, forfeits = [], {}, {}, {args.name: [], args.opponent_name: []}
-    for slot, (_, pgn, _) in enumerate(runs):
+    for _, pgn, _ in runs:
         if not os.path.exists(pgn):
             continue
         games = read_pgn(pgn)
@@ -242,7 +256,7 @@ def main():
             white = tags.get("White") == args.name
             p = {"1-0": 1.0 if white else 0.0, "0-1": 0.0 if white else 1.0}.get(result, 0.5)
             points.append(p)
-            pairs.setdefault((slot, tags.get("Round")), []).append(p)
+            pairs.setdefault((pgn, tags.get("Round")), []).append(p)
             termination = tags.get("Termination", "normal")
             comment = re.findall(r"\{([^{}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*$", moves)
             why = comment[-1].split(",")[-1].strip() if comment else ""
@@ -251,14 +265,15 @@ def main():
             if termination in FORFEITS or result == "*":
                 # The side named in the comment is the one that forfeited.
                 side = tags.get("White") if why.startswith("White") else tags.get("Black")
-                forfeits.setdefault(side, []).append("%s, game %s: %s (%s)" % (
-                    os.path.basename(os.path.dirname(pgn)), tags.get("Round"), why, termination))
+                forfeits.setdefault(side, []).append("%s, round %s: %s (%s)" % (
+                    os.path.relpath(os.path.dirname(pgn), args.out), tags.get("Round"), why,
+                    termination))
     wall = time.monotonic() - started
     pair_points = [sum(p) for p in pairs.values() if len(p) == 2]
 
     n = len(points)
     print("%s (%s, %d thread%s) against %s (%d thread%s), %s, %d games in %d cutechess-cli "
-          "instance%s (%d at once each), %.0f s" % (
+          "run%s (%d at once each), %.0f s" % (
               args.name, args.protocol, args.threads, "s" if args.threads > 1 else "",
               args.opponent_name, args.opponent_threads, "s" if args.opponent_threads > 1 else "",
               args.tc, n, len(runs), "s" if len(runs) > 1 else "", args.concurrency, wall))

@@ -20,10 +20,10 @@ engine that ended), and every warning of python-chess's chess.engine logger, "Un
 engine output" first. With --ponder Brindlefox plays with ponder=True (python-chess sends
 hard, takes a Hint line as the ponder move and ends pondering with easy and a ping before
 the next move; over UCI it sends go ponder and ponderhit or stop); the count of ponder moves
-python-chess was told is printed. Brindlefox's
-game.log files stay in --out (use a fresh one: the engine appends), and with --ponder the
-ponder searches they record (xboard) are counted. Several games run at once with --parallel, each worker one
-Brindlefox process for all its games, as a GUI keeps one; the script judges nothing.
+python-chess was told is printed. Brindlefox's game.log files stay in --out (use a fresh
+one: the engine appends), and with --ponder the ponder searches they record (xboard) are
+counted. Several games run at once with --parallel, each worker one Brindlefox process for
+all its games, as a GUI keeps one; the script judges nothing.
 
     PYTHONPATH=/path/to/python-chess tools/pychess_games.py --engine build/console/brindlefox \\
         --games 100 --parallel 4
@@ -215,7 +215,8 @@ def main():
              ", ponder=True" if args.ponder else "", os.path.basename(args.opponent), args.skills,
              games, args.base, args.inc, args.parallel, points, games,
              ", ".join("%s %d" % kv for kv in sorted(results.items()))))
-    print("wall time: %.0f s; load average at the end %s" % (time.monotonic() - started, "/".join(load)))
+    print("wall time: %.0f s; load average at the end %s"
+          % (time.monotonic() - started, "/".join(load)))
     print("Brindlefox's replies: %d; over the clock: %d; lowest clock after a reply: %s"
           % (replies, sum(p["over"] for p in parts), "%.3f s" % lowest if lowest is not None else "-"))
     if times:
