@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Plays Brindlefox through python-chess's xboard client against Debian's stockfish.
+"""Plays Brindlefox through python-chess's xboard or UCI client against Debian's stockfish.
 
 python-chess (not a dependency of the project: put a copy on PYTHONPATH) drives Brindlefox
-as a client library's user would, `chess.engine.SimpleEngine.popen_xboard`, and stockfish
-(UCI) at a low `Skill Level`, drawn for each pair of games from --skills. The script keeps
+as a client library's user would, `chess.engine.SimpleEngine.popen_xboard` (or, with
+--protocol uci, `popen_uci`), and stockfish (UCI) at a low `Skill Level`, drawn for each pair
+of games from --skills. --threads N configures Brindlefox's threads the client's way: UCI's
+Threads option, xboard's cores (python-chess sends cores N to an engine that offers smp).
+--cpus and --opponent-cpus pin the engines to processors (taskset's list form). The script keeps
 the clocks as a GUI keeps them: the wall time of each engine's reply (the whole play call)
 comes off the mover's clock, then the increment is added; a reply that leaves the clock
 below zero is counted over the clock and loses the game. Games start from the openings of
@@ -16,13 +19,16 @@ lowest clock it kept, errors (python-chess's exceptions: an illegal or unreadabl
 engine that ended), and every warning of python-chess's chess.engine logger, "Unexpected
 engine output" first. With --ponder Brindlefox plays with ponder=True (python-chess sends
 hard, takes a Hint line as the ponder move and ends pondering with easy and a ping before
-the next move); the count of ponder moves python-chess was told is printed. Brindlefox's
-game.log files stay in --out (use a fresh one: the engine appends), and with --ponder the
-ponder searches they record are counted. Several games run at once with --parallel, each worker one
-Brindlefox process for all its games, as a GUI keeps one; the script judges nothing.
+the next move; over UCI it sends go ponder and ponderhit or stop); the count of ponder moves
+python-chess was told is printed. Brindlefox's game.log files stay in --out (use a fresh
+one: the engine appends), and with --ponder the ponder searches they record (xboard) are
+counted. Several games run at once with --parallel, each worker one Brindlefox process for
+all its games, as a GUI keeps one; the script judges nothing.
 
     PYTHONPATH=/path/to/python-chess tools/pychess_games.py --engine build/console/brindlefox \\
         --games 100 --parallel 4
+    PYTHONPATH=/path/to/python-chess tools/pychess_games.py --engine build/console/brindlefox \\
+        --protocol uci --threads 4 --games 100 --parallel 2 --cpus 0-3+5-8 --opponent-cpus 4+9
 """
 
 import argparse
@@ -48,6 +54,12 @@ def parse_args():
     p.add_argument("--base", type=float, default=2.0, help="seconds on each clock")
     p.add_argument("--inc", type=float, default=0.05, help="seconds added after each move")
     p.add_argument("--ponder", action="store_true", help="play Brindlefox with ponder=True")
+    p.add_argument("--protocol", choices=("xboard", "uci"), default="xboard")
+    p.add_argument("--threads", type=int, default=1,
+                   help="Brindlefox's threads (UCI Threads, xboard cores)")
+    p.add_argument("--cpus", help="Brindlefox's processors, one set for each worker in turn, "
+                   "separated by '+' (e.g. 0-3+5-8); one set serves all workers")
+    p.add_argument("--opponent-cpus", help="the opponent's processors, as --cpus")
     p.add_argument("--parallel", type=int, default=1, help="games at once")
     p.add_argument("--openings", default=os.path.join(HERE, "openings.fen"))
     p.add_argument("--max-plies", type=int, default=400)
@@ -67,6 +79,12 @@ class Warnings(logging.Handler):
         self.records.append(record.getMessage())
 
 
+def cpu_set(sets, worker):
+    """The processor set of a worker (numbered from 1) from sets separated by '+'."""
+    sets = sets.split("+")
+    return sets[(worker - 1) % len(sets)]
+
+
 def play_games(job):
     import chess
     import chess.engine
@@ -80,8 +98,18 @@ def play_games(job):
     low, high = (int(x) for x in args.skills.split("-"))
     stats = {"games": 0, "points": 0.0, "replies": 0, "over": 0, "errors": [], "lowest": None,
              "reply_times": [], "ponder_moves": 0, "results": {}, "opponent_replies": 0}
-    brindlefox = chess.engine.SimpleEngine.popen_xboard(os.path.abspath(args.engine), cwd=folder)
-    stockfish = chess.engine.SimpleEngine.popen_uci(args.opponent)
+    command, opponent = [os.path.abspath(args.engine)], [args.opponent]
+    if args.cpus:
+        command = ["taskset", "-c", cpu_set(args.cpus, worker)] + command
+    if args.opponent_cpus:
+        opponent = ["taskset", "-c", cpu_set(args.opponent_cpus, worker)] + opponent
+    if args.protocol == "uci":
+        brindlefox = chess.engine.SimpleEngine.popen_uci(command, cwd=folder)
+        brindlefox.configure({"Threads": args.threads})
+    else:
+        brindlefox = chess.engine.SimpleEngine.popen_xboard(command, cwd=folder)
+        brindlefox.configure({"cores": args.threads})
+    stockfish = chess.engine.SimpleEngine.popen_uci(opponent)
     try:
         for number in numbers:
             rng = random.Random(args.seed * 100003 + number // 2)
@@ -179,19 +207,24 @@ def main():
     for p in parts:
         for k, v in p["results"].items():
             results[k] = results.get(k, 0) + v
-    print("Brindlefox (xboard, python-chess%s) against %s, Skill Level %s, %d games at %g s + %g s, "
-          "%d at once: score %g/%d (%s)"
-          % (", ponder=True" if args.ponder else "", os.path.basename(args.opponent), args.skills,
+    with open("/proc/loadavg") as f:
+        load = f.read().split()[:3]
+    print("Brindlefox (%s, python-chess, %d thread%s%s) against %s, Skill Level %s, %d games at "
+          "%g s + %g s, %d at once: score %g/%d (%s)"
+          % (args.protocol, args.threads, "s" if args.threads > 1 else "",
+             ", ponder=True" if args.ponder else "", os.path.basename(args.opponent), args.skills,
              games, args.base, args.inc, args.parallel, points, games,
              ", ".join("%s %d" % kv for kv in sorted(results.items()))))
-    print("wall time: %.0f s" % (time.monotonic() - started))
+    print("wall time: %.0f s; load average at the end %s"
+          % (time.monotonic() - started, "/".join(load)))
     print("Brindlefox's replies: %d; over the clock: %d; lowest clock after a reply: %s"
           % (replies, sum(p["over"] for p in parts), "%.3f s" % lowest if lowest is not None else "-"))
     if times:
         print("reply wall time: median %.3f s, largest %.3f s" % (statistics.median(times), max(times)))
     if args.ponder:
-        print("replies with a ponder move (Hint) python-chess read: %d"
+        print("replies with a ponder move (Hint, ponder) python-chess read: %d"
               % sum(p["ponder_moves"] for p in parts))
+    if args.ponder and args.protocol == "xboard":
         # What Brindlefox did with it, from its game.log files.
         logged = {"DEBUG: pondering on ": 0, "DEBUG: ponder hit": 0, "DEBUG: ponder search dropped": 0}
         for i in range(args.parallel):
