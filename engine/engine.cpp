@@ -119,7 +119,7 @@ SearchResult Engine::search(const SearchLimits& limits, SearchListener& listener
     // search decides when all stop, and alone proves mates.
     SearchLimits helping = limits;
     helping.depth        = MaxSearchDepth;
-    helping.nodes        = SearchLimits::NoNodeLimit;
+    // The search's node limit stays each helper's own: past it the total is too.
     helping.moveTime     = 0;
     helping.infinite     = true;
     helping.mate         = 0;

@@ -448,7 +448,7 @@ SearchResult findBestMove(Board& board, const SearchLimits& limits, SearchListen
 
 void helpSearch(Board& board, const SearchLimits& limits, SharedSearch& shared, int helper) {
     TimeControl& tc = board.timeControl;
-    tc.startHelping(shared, helper);
+    tc.startHelping(shared, helper, limits.nodes);
     SearchListener silent;
     findBestMoveDeepening(board, limits, silent, helper);
     shared.helperNodes[helper].nodes.store(tc.nodesAt(board.nodeCount), std::memory_order_relaxed);

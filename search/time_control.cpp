@@ -86,13 +86,17 @@ void TimeControl::startSearch(int plyCount, const SearchLimits& limits,
     setBudget(plyCount, limits);
 }
 
-void TimeControl::startHelping(SharedSearch& signals, int index) {
+// A helper that has made the whole search's moves by itself stops without waiting for the
+// main thread: the total is past the limit, and on a busy processor the main thread may not
+// run to say so for a while.
+void TimeControl::startHelping(SharedSearch& signals, int index, std::uint64_t nodeLimit_) {
     timeUp        = false;
     stopRequested = false;
-    pollInterval  = SearchPollInterval;
+    pollInterval  = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(HelperPollInterval, nodeLimit_ == 0 ? 0 : nodeLimit_ - 1));
     lastPollCount = 0;
     nodesCounted  = 0;
-    nodeLimit     = SearchLimits::NoNodeLimit;
+    nodeLimit     = nodeLimit_;
     hook          = nullptr;
     shared        = &signals;
     helper        = index;
@@ -166,7 +170,11 @@ void TimeControl::readClocks(std::uint32_t moveCount) {
     lastPollCount = moveCount;
     if (helper >= 0) {
         shared->helperNodes[helper].nodes.store(nodesCounted, std::memory_order_relaxed);
-        timeUp = stopRequested = shared->stop.load(std::memory_order_relaxed);
+        timeUp = stopRequested =
+            shared->stop.load(std::memory_order_relaxed) || nodesCounted >= nodeLimit;
+        if (const std::uint64_t left = nodeLimit - std::min(nodesCounted, nodeLimit);
+            left <= static_cast<std::uint64_t>(pollInterval))
+            pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
         return;
     }
     if (totalNodesAt(moveCount) >= nodeLimit) {

@@ -78,6 +78,9 @@ struct TimeControl {
     // Made moves between two clock readings inside the tree: a few milliseconds of search
     // even on a third of a processor.
     static constexpr std::int32_t SearchPollInterval = 4096;
+    // A helper's reading is two relaxed atomics, so it looks for the stop more often: the main
+    // thread waits for every helper before it answers.
+    static constexpr std::int32_t HelperPollInterval = 1024;
 
     // A whole new control: moves per period, the period in seconds and the increment in
     // centiseconds, clamped to the range the budget arithmetic allows. A move count below 1
@@ -95,7 +98,7 @@ struct TimeControl {
     void startSearch(int plyCount, const SearchLimits& limits = {},
                      ClockReadingHook* hook = nullptr);
     // A helper's part of a search: no clock and no budget, only the signal to stop.
-    void startHelping(SharedSearch& signals, int index);
+    void startHelping(SharedSearch& signals, int index, std::uint64_t nodeLimit);
     // A new budget during a search: a search that was pondering on the opponent's time when
     // the opponent plays the expected move. Counted from now, or, with the time spent
     // credited, from the search's start, so that the thinking already done saves the clock.

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxPerftDepth          = 2;
     limits.session.tableEntries   = 1024;
     limits.session.maxSearchDepth = 1;  // as in the xboard target
+    limits.session.maxSearchNodes = 300;
     limits.session.maxThreads     = 3;
     limits.session.maxTableMiB    = 1;
     limits.session.debugLog       = &discardedLog();
