@@ -512,7 +512,9 @@ def run_task(task):
     try:
         figures, records = Match(args, cell, seed).run(games)
         return cell, vars(figures), records, None
-    except Fault as f:
+    except (Fault, OSError) as f:
+        # A program that cannot be started (or a stockfish that fails) spoils its pair of games,
+        # not the run: the rest is still played and summed.
         return cell, None, [], f"{f}"
 
 
