@@ -21,8 +21,9 @@
 #   MINIMIZE_SECONDS=S  the time to minimise each finding (default 60)
 #
 # The five targets take the first five processors in turn; further processors go, in turn, to
-# the three slow protocol targets (xboard, console, uci), whose instances share their target's
-# corpus (libFuzzer reloads it every second). With fewer than five, targets share processors.
+# the three slow protocol targets by how slow they are (xboard three in six, console two, uci
+# one: about 270, 430 and 700 inputs a second), whose instances share their target's corpus
+# (libFuzzer reloads it every second). With fewer than five, targets share processors.
 # An instance that finds something starts again, until the time is up or it has found three.
 # A minimised finding lands in FUZZ_OUT/regressions/TARGET/, ready to join
 # tests/fuzz/regressions/TARGET/ with its fix; its report is in FUZZ_OUT/reports/.
@@ -78,9 +79,9 @@ slots=${#cpus[@]}
 # Instances: (target, processor). Each target once, then the slow ones in turn.
 inst_target=()
 inst_cpu=()
-slow=(fuzz_xboard fuzz_console fuzz_uci)  # slowest first
+slow=(fuzz_xboard fuzz_console fuzz_xboard fuzz_uci fuzz_xboard fuzz_console)
 for ((i = 0; i < (slots > 5 ? slots : 5); i++)); do
-    if [ "$i" -lt 5 ]; then inst_target+=("${FUZZ_TARGETS[$i]}"); else inst_target+=("${slow[$(((i - 5) % 3))]}"); fi
+    if [ "$i" -lt 5 ]; then inst_target+=("${FUZZ_TARGETS[$i]}"); else inst_target+=("${slow[$(((i - 5) % ${#slow[@]}))]}"); fi
     inst_cpu+=("${cpus[$((i % slots))]}")
 done
 instances=${#inst_target[@]}
