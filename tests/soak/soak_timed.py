@@ -641,6 +641,9 @@ def main():
             vars(part).update(figures)
             cells.setdefault(cell, Cell()).merge(part)
             records.extend(found)
+            for kind, message, _ in found:
+                # Said as it comes, so that a long run can be looked into while it goes on.
+                print(f"soak-timed: fault ({kind}) in {'/'.join(map(str, cell))}: {message}", flush=True)
             if done % 10 == 0 or found:
                 faults = sum(sum(c.faults.values()) for c in cells.values())
                 print(f"soak-timed: {done} of {len(tasks)} pairs of games played, {faults} faults", flush=True)
