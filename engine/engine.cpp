@@ -112,6 +112,7 @@ void Engine::waitForHelpers() {
 SearchResult Engine::search(const SearchLimits& limits, SearchListener& listener) {
     adjustHelpers();
     shared.stop.store(false, std::memory_order_relaxed);
+    game.timeControl.stopReserve = helpers.empty() ? 0 : stopReserve;
     if (helpers.empty())
         return findBestMove(game, limits, listener);
 
@@ -132,9 +133,15 @@ SearchResult Engine::search(const SearchLimits& limits, SearchListener& listener
         if (!shared.stop.load(std::memory_order_relaxed))
             helpSearch(board, helping, shared, helper);
     });
-    SearchResult result = findBestMove(game, limits, listener);
+    SearchResult       result  = findBestMove(game, limits, listener);
+    const std::int64_t stopped = TimeControl::readWallClock();
     stop();
     waitForHelpers();
+    // On a crowded processor the helpers may wait a whole scheduling round to see the stop,
+    // and the main thread as long to notice its deadline: twice the wait, kept as the largest
+    // of late and let fade, comes off the next deadlines.
+    const std::int64_t waited = std::max<std::int64_t>(TimeControl::readWallClock() - stopped, 0);
+    stopReserve = std::min(std::max(2 * waited, stopReserve - stopReserve / 4), MaxStopReserve);
     result.nodes = game.timeControl.nodesAt(game.nodeCount) + shared.helperTotal();
     return result;
 }

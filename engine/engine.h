@@ -99,6 +99,10 @@ private:
     Board              game;
     int                wantedThreads = 1;
     SharedSearch       shared;
+    // The time taken off the helpers' searches' deadlines, in microseconds (TimeControl's
+    // stopReserve), at most a second.
+    std::int64_t                  stopReserve    = 0;
+    static constexpr std::int64_t MaxStopReserve = 1'000'000;
 
     std::vector<std::unique_ptr<Helper>> helpers;
     std::mutex                           mutex;

@@ -160,8 +160,9 @@ bool TimeControl::isTimeUp() const {
         return true;
     if (helper >= 0)
         return false;
-    const std::int64_t elapsed = std::max(centisecondsSince(budgetStart, readClock()),
-                                          centisecondsSince(budgetWallStart, readWallClock()));
+    const std::int64_t elapsed =
+        std::max(centisecondsSince(budgetStart, readClock()),
+                 centisecondsSince(budgetWallStart, readWallClock() + stopReserve));
     return 2 * elapsed > allocatedTime;
 }
 

@@ -70,6 +70,10 @@ struct TimeControl {
     // thread) only publish its count and look for the signal, and never read a clock.
     SharedSearch*     shared        = nullptr;
     int               helper        = -1;
+    // Microseconds taken off the wall deadline: with helpers, what stopping them has cost of
+    // late, so that the answer still comes in time when the threads crowd their processors.
+    // 0 with one thread.
+    std::int64_t      stopReserve   = 0;
 
     // Moves to divide by when the control has no move count (sudden death).
     static constexpr int SuddenDeathMoves = 40;

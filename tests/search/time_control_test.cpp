@@ -90,6 +90,24 @@ TEST(TimeControl, HugeAndNegativeTimesAreClamped) {
     EXPECT_EQ(b.timeControl.allocatedTime, 0);
 }
 
+// With helpers the time their stopping has taken of late comes off the wall deadline; the
+// processor clock's test is as before.
+TEST(TimeControl, TheStopReserveComesOffTheWallDeadline) {
+    FakeClock   clock;
+    TimeControl tc;
+    tc.startSearch(0);  // 600: up past 300 cs
+    tc.stopReserve     = 40'000;
+    FakeClock::wallNow = 2'960'000;  // 296 cs + 4 cs of reserve: not above 300
+    EXPECT_FALSE(tc.isTimeUp());
+    FakeClock::wallNow = 2'960'000 + 10'000;
+    EXPECT_TRUE(tc.isTimeUp());
+    tc.stopReserve = 0;
+    EXPECT_FALSE(tc.isTimeUp());
+    FakeClock::wallNow = 0;
+    FakeClock::now     = 3'010'000;
+    EXPECT_TRUE(tc.isTimeUp());
+}
+
 TEST(TimeControl, TimeIsUpPastHalfTheBudget) {
     FakeClock clock;
     // Start anywhere, past the 32-bit range included: only the difference counts.
