@@ -27,6 +27,14 @@ int centisecondsSince(std::int64_t start, std::int64_t now) {
     return static_cast<int>(std::clamp<std::int64_t>((now - start) / 10000, 0, TimeControl::MaxCentiseconds));
 }
 
+// An interval between readings that ends at or before the moves left: the reading after
+// pollInterval + 1 made moves then comes at the limit.
+std::int32_t intervalWithin(std::int32_t interval, std::uint64_t left) {
+    if (left > static_cast<std::uint64_t>(interval))
+        return interval;
+    return static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
+}
+
 }  // namespace
 
 std::int64_t (*TimeControl::readClock)()     = processorClock;
@@ -92,8 +100,7 @@ void TimeControl::startSearch(int plyCount, const SearchLimits& limits,
 void TimeControl::startHelping(SharedSearch& signals, int index, std::uint64_t nodeLimit_) {
     timeUp        = false;
     stopRequested = false;
-    pollInterval  = static_cast<std::int32_t>(
-        std::min<std::uint64_t>(HelperPollInterval, nodeLimit_ == 0 ? 0 : nodeLimit_ - 1));
+    pollInterval  = intervalWithin(HelperPollInterval, nodeLimit_);
     lastPollCount = 0;
     nodesCounted  = 0;
     nodeLimit     = nodeLimit_;
@@ -173,9 +180,7 @@ void TimeControl::readClocks(std::uint32_t moveCount) {
         shared->helperNodes[helper].nodes.store(nodesCounted, std::memory_order_relaxed);
         timeUp = stopRequested =
             shared->stop.load(std::memory_order_relaxed) || nodesCounted >= nodeLimit;
-        if (const std::uint64_t left = nodeLimit - std::min(nodesCounted, nodeLimit);
-            left <= static_cast<std::uint64_t>(pollInterval))
-            pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
+        pollInterval = intervalWithin(pollInterval, nodeLimit - std::min(nodesCounted, nodeLimit));
         return;
     }
     if (totalNodesAt(moveCount) >= nodeLimit) {
@@ -195,7 +200,7 @@ void TimeControl::nextReadingForNodeLimit() {
     const std::uint64_t counted = std::min(totalNodesAt(lastPollCount), nodeLimit);
     const std::uint64_t left    = (nodeLimit - counted) / static_cast<std::uint64_t>(threads);
     if (left <= static_cast<std::uint64_t>(SearchPollInterval))
-        pollInterval = static_cast<std::int32_t>(left == 0 ? 0 : left - 1);
+        pollInterval = intervalWithin(SearchPollInterval, left);
 }
 
 }  // namespace brindlefox
